@@ -1,0 +1,277 @@
+#pragma once
+
+#include "Biquad.h"
+#include "SidechainEQ.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace duvodad
+{
+
+constexpr int kMaxBands = 128;  // capacity of every per-band array
+constexpr int kHop = 16;        // samples per control period (one hop)
+constexpr int kRingSize = 16384; // samples per channel in each display ring
+
+// Peaking-filter amplitudes 10^(dB/40) from -60 dB to +8 dB in 0.25 dB steps.
+constexpr int kGainTableSize = 273;
+extern const double (&gGainToA)[kGainTableSize];
+
+// Amplitude A of the RBJ peaking filter for a gain in dB, from the table with
+// linear interpolation; exactly 1 at 0 dB, clamped to [-60, +8] dB.
+double gainToAmplitude (double gainDb) noexcept;
+
+// 2:1 decimator: a fourth-order Butterworth low-pass in two sections.
+struct HalfbandDecimator
+{
+    BiquadStage section1, section2;
+    int32_t phase = 0;
+
+    void clear() noexcept
+    {
+        section1.clearState();
+        section2.clearState();
+        phase = 0;
+    }
+};
+
+// One detector channel's band-pass bank, laid out so that two adjacent bands
+// can be processed together.
+struct DetectorBankSoA
+{
+    int32_t bandCount = 0;
+    alignas (16) double b0[kMaxBands] {};
+    alignas (16) double b1[kMaxBands] {};
+    alignas (16) double b2[kMaxBands] {};
+    alignas (16) double a1[kMaxBands] {};
+    alignas (16) double a2[kMaxBands] {};
+    alignas (16) double s1a[kMaxBands] {};
+    alignas (16) double s2a[kMaxBands] {};
+    alignas (16) double s1b[kMaxBands] {};
+    alignas (16) double s2b[kMaxBands] {};
+
+    void clearStates() noexcept;
+};
+
+// The audio peaking filter of one band, both channels side by side.
+struct BandFilter
+{
+    double cosW0 = 1.0, alpha = 0.0;
+    alignas (16) double b0[2] { 1.0, 1.0 };
+    alignas (16) double b1[2] {};
+    alignas (16) double b2[2] {};
+    alignas (16) double a1[2] {};
+    alignas (16) double a2[2] {};
+    alignas (16) double s1[2] {};
+    alignas (16) double s2[2] {};
+    double lastGainDb[2] {};
+    bool active[2] { false, false };
+
+    void setUnity (int ch) noexcept;
+    void setGain (int ch, double gainDb) noexcept;
+    void makeInactive() noexcept; // both channels: unity, zero states, inactive
+};
+
+// K-weighting pre-filter of one channel: high shelf, then high-pass.
+struct KWeightingFilter
+{
+    BiquadStage shelf, highPass;
+
+    inline double process (double x) noexcept { return highPass.process (shelf.process (x)); }
+    void clearState() noexcept
+    {
+        shelf.clearState();
+        highPass.clearState();
+    }
+};
+
+// The display's own analysis filter bank for one channel (message thread only).
+struct AnalysisBank
+{
+    struct Section
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
+    };
+    Section section1[kMaxBands];
+    Section section2[kMaxBands];
+};
+
+class DynamicEQEngine
+{
+public:
+    DynamicEQEngine();
+
+    // Preparation for a sample rate: grid, decimators, detector and loudness
+    // filters, smoothing coefficients, grid publication, reset and warm-up.
+    void prepare (double fs);
+
+    void setParameters (double thresholdDb, double attackMsIn, double releaseMsIn,
+                        double hpfHzIn, int hpfStagesIn, double lpfHzIn, int lpfStagesIn,
+                        bool autoGainOnIn, bool peakDetectIn, bool deltaOnIn,
+                        double stereoLinkIn, double depthIn, bool extScOnIn,
+                        double tiltDbPerOctIn, double bellHzIn, double bellDbIn, double bellQIn,
+                        double autoGainTimeScaleIn, bool ignoredFlag) noexcept;
+
+    void reset() noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sidechain) noexcept;
+
+    // Band grid
+    void deriveGrid (bool regrid, bool snap) noexcept;
+    void buildHugRows (int rows) noexcept;
+    void compensateOverlap (double* targets) noexcept;
+
+    // Display publication (called by the display on its own thread)
+    void publishAnalyzer (bool stereo, bool peak) noexcept;
+    void publishScAnalyzer (bool stereo, bool peak) noexcept;
+
+    // The auto-gain measurement restart done by the processor at play start.
+    void restartAutoGainMeasurement() noexcept;
+
+    //==========================================================================
+    // 1. Grid and rate state
+    double sampleRate = 48000.0;
+    double bandSpacingOct = 1.0 / 3.0;
+    int32_t processBandCount = 0;
+    int32_t tierLast8 = -1, tierLast4 = -1, tierLast2 = -1;
+    double bandRate[kMaxBands] {};
+    double peakAttackCoef[kMaxBands] {};
+
+    // 2. Decimators, one chain of three per detector channel
+    HalfbandDecimator decimators[2][3];
+
+    // 3. Threshold and timing
+    bool stereoInput = false;
+    double thresholdSmoothed = 0.0, thresholdTarget = 0.0;
+    bool thresholdPrimed = false;
+    double hopSmoothCoef = 0.0;
+    double releaseCoefBand[kMaxBands] {};
+    double lastReleaseMs = -1.0;
+    double attackMs = 10.0, releaseMs = 100.0;
+    bool peakDetect = false;
+    double analyserAttackCoef = 0.05;
+    bool autoGainOn = false, deltaOn = false, extScOn = false;
+    double stereoLink = 1.0, tiltDbPerOct = 0.0, autoGainTimeScale = 1.0, depth = 1.0, depthSmoothed = 1.0;
+    double releaseCoefBand16[kMaxBands] {};
+    double autoGainRiseSec = 0.35, autoGainFallSec = 0.6;
+    // Depth is taken at once on the first intake after a reset, like the
+    // threshold, so that preparation's warm-up leaves nothing audible.
+    bool depthPrimed = false;
+
+    // 4. Auto-gain state and loudness filters
+    KWeightingFilter kwIn[2], kwOut[2];
+    double inPower[2] {}, outPower[2] {};
+    double agGainDb[2] {}, agFrozenDb[2] {};
+    double agFade = 0.0;
+    double agHoldDb[2] {};
+    bool agJustSwitched = false;
+    double agSilentSamples = 0.0;
+    double makeupPrev[2] { 1.0, 1.0 }, makeupGain[2] { 1.0, 1.0 };
+    std::atomic<int32_t> nanEvents { 0 };
+
+    // 5. Detector filter
+    double hpfHz = 20.0;
+    int32_t hpfStages = 4;
+    double bellHz = 632.0, bellDb = 0.0, bellQ = 1.0;
+    double lpfHz = 20000.0;
+    int32_t lpfStages = 4;
+    double hpfHzTarget = 20.0, lpfHzTarget = 20000.0, bellHzTarget = 632.0, bellDbTarget = 0.0, bellQTarget = 1.0;
+    bool scPrimed = false;
+    SidechainEQ scEq[2];
+
+    // 6. Per-band derived coefficients
+    double envCoef[kMaxBands] {};
+    double tiltOct[kMaxBands] {};
+    double bandWeight[kMaxBands] {};
+    double gainSmoothCoef[kMaxBands] {};
+
+    // 7. Gain targets (dB of cut, >= 0) and applied gains (dB, <= 0)
+    alignas (16) double grTarget[2][kMaxBands] {};
+    alignas (16) double appliedGainDb[2][kMaxBands] {};
+
+    // 8. Grid management
+    double requestedSpacingOct = 1.0 / 3.0;
+    int32_t gridBandCount = 0;
+    int32_t hugRowNext = -1;
+    int32_t hopPhase = 0;
+    bool gridChanged = false;
+    // Published band-grid snapshot, guarded by gridSeq (odd while written).
+    std::atomic<int32_t> gridSeq { 0 };
+    std::atomic<int32_t> pubBandCount { 0 };
+    std::atomic<double> pubSpacingOct { 1.0 / 3.0 };
+    std::atomic<double> pubFs { 48000.0 };
+    std::atomic<float> pubCosW0[kMaxBands] {};
+    std::atomic<float> pubAlpha[kMaxBands] {};
+    double lastGridSpacingOct = 1.0 / 3.0;
+    bool overlapCompOn = false;
+    bool hugRowsComplete = false;
+    double hugRows[kMaxBands][7] {}; // neighbour offsets -3..+3, entry 3 is the band itself
+
+    // 9. Per-sample retention factors
+    double attackCoef = 0.0, releaseCoef = 0.0;
+
+    // 10. Link and mode flags
+    bool linked = true;
+    bool msActive = false;
+    double msWeight[2] { 1.0, 1.0 };
+    bool anyBandActive = false;
+    std::atomic<bool> analyserOn { false };
+
+    // 11. Detector banks, one per detector channel
+    DetectorBankSoA detBanks[2];
+
+    // 12. Audio peaking filters
+    BandFilter bandFilters[kMaxBands];
+
+    // 13. Silence gating
+    int32_t silentSamples = 0;
+    bool detectorSilent = false;
+    bool engineIdle = false;
+
+    // 14. Envelopes
+    alignas (16) double detEnv[2][kMaxBands] {};
+    alignas (16) double grSmoothed[2][kMaxBands] {};
+
+    // 15. Publication for the display
+    std::atomic<bool> extScInUse { false };
+    std::atomic<bool> pubStereo { false };
+    std::atomic<bool> pubPeakMode { false };
+    std::atomic<float> detLevelHoldDb[kMaxBands] {};
+    std::atomic<float> grHoldDb[kMaxBands] {};
+    std::atomic<float> inputRing[2][kRingSize] {};
+    std::atomic<uint64_t> inputRingWrite { 0 };
+    std::atomic<uint64_t> inputRingConsumed { 0 };
+    std::atomic<float> scRing[2][kRingSize] {};
+    std::atomic<uint64_t> scRingWrite { 0 };
+    std::atomic<uint64_t> scRingConsumed { 0 };
+    std::atomic<bool> scRingActive { false };
+    std::atomic<bool> scRingStereo { false };
+    std::atomic<int32_t> analysisGeneration { 1 };
+    std::atomic<double> pubSampleRate { 48000.0 };
+    std::atomic<int32_t> analysisBandCount { kMaxBands };
+    double analysisEnv[2][kMaxBands] {};
+    double analysisNorm[kMaxBands] {};
+    double scAnalysisEnv[2][kMaxBands] {};
+    std::atomic<float> analyzerPeakDb[kMaxBands] {};
+    std::atomic<float> scAnalyzerPeakDb[kMaxBands] {};
+
+    // The display's analysis state: only the display's analysis step touches it.
+    int32_t analysisGenerationSeen = 0;
+    double analysisSpacingApplied = -1.0;
+    std::atomic<uint64_t> inputRingRead { 0 };
+    std::atomic<uint64_t> scRingRead { 0 };
+    AnalysisBank analysisBanks[4]; // input left, input right, side-chain left, side-chain right
+    double analysisRelease[kMaxBands] {};
+
+private:
+    void prepareDecimators() noexcept;
+    void prepareLoudnessFilters() noexcept;
+    void publishGridSnapshot() noexcept;
+    void updateReleaseCoefficients() noexcept;
+    void resetPublishedMeters() noexcept;
+    void runWarmUp() noexcept;
+};
+
+} // namespace duvodad

@@ -1,0 +1,74 @@
+# The plug-in: one shared-code target (Brimel) that holds every source of the
+# product, compiled once; the VST3, LV2 and Standalone wrappers, the tests and
+# the benchmarks all link it.
+
+set(BRIMEL_LV2_URI "https://brimel.audio/plugins/rurev-test")
+
+function(brimel_add_plugin)
+    set(formats VST3 LV2 Standalone)
+    if(APPLE)
+        list(APPEND formats AU)
+    endif()
+
+    juce_add_plugin(Brimel
+        PRODUCT_NAME "Brimel Rurev Test"
+        COMPANY_NAME "Brimel"
+        COMPANY_WEBSITE "https://brimel.audio"
+        BUNDLE_ID "audio.brimel.rurevtest"
+        PLUGIN_MANUFACTURER_CODE Brml
+        PLUGIN_CODE Brrv
+        FORMATS ${formats}
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        VST3_CATEGORIES Fx EQ Dynamics
+        AU_MAIN_TYPE kAudioUnitType_Effect
+        LV2URI "${BRIMEL_LV2_URI}")
+
+    file(GLOB_RECURSE brimel_sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/Source/*.cpp"
+        "${PROJECT_SOURCE_DIR}/Source/*.h")
+    target_sources(Brimel PRIVATE ${brimel_sources})
+    target_include_directories(Brimel PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+
+    target_compile_definitions(Brimel
+        PUBLIC
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_USE_FLAC=0
+            JUCE_USE_OGGVORBIS=0
+            JUCE_VST3_CAN_REPLACE_VST2=0
+            JUCE_DISPLAY_SPLASH_SCREEN=0
+            JUCE_REPORT_APP_USAGE=0
+            JUCE_STRICT_REFCOUNTEDPOINTER=1
+            # Debian's JUCE defines the LV2 URI from the product name before the
+            # generated definitions are read; a URI with spaces is refused by hosts.
+            JucePlugin_LV2URI="${BRIMEL_LV2_URI}")
+
+    target_link_libraries(Brimel
+        PRIVATE
+            juce::juce_audio_utils
+            juce::juce_audio_processors
+            juce::juce_gui_basics
+            juce::juce_gui_extra
+            juce::juce_graphics
+            juce::juce_data_structures
+            juce::juce_events
+            juce::juce_core
+        PUBLIC
+            juce::juce_recommended_config_flags)
+    brimel_enable_warnings(Brimel)
+endfunction()
+
+# Lets an executable (tests, benchmarks, tools) use the shared-code target: it
+# sees the same JUCE headers and definitions without compiling JUCE again.
+function(brimel_link_shared_code target)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Brimel,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:Brimel,COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE Brimel)
+endfunction()

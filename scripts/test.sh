@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite (under a virtual display,
+# since the editor tests paint real components).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-deps.sh
+
+build_dir="${BRIMEL_BUILD_DIR:-build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j "$jobs"
+
+if [ -f scripts/test-extras.sh ]; then
+  bash scripts/test-extras.sh "$build_dir"
+fi
+
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
