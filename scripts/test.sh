@@ -12,9 +12,12 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"
 
-if [ -f scripts/test-extras.sh ]; then
-  bash scripts/test-extras.sh "$build_dir"
-fi
-
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+
+# Further checks with their own builds or tools (sanitizers, fuzzers, validators).
+for check in scripts/checks/*.sh; do
+  [ -e "$check" ] || continue
+  echo "== ${check##*/}"
+  bash "$check" "$build_dir"
+done
