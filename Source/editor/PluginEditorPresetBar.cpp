@@ -1,0 +1,160 @@
+// The editor's preset bar, A/B buttons, history buttons and the naming panel.
+
+#include "PluginEditor.h"
+
+#include "editor/NamePanel.h"
+#include "editor/PresetCalls.h"
+#include "editor/PresetMenu.h"
+
+namespace
+{
+    const char* const kPresetExtension = ".brpreset";
+    const char* const kModifiedMark = "  *";
+}
+
+void DUVodADAudioProcessorEditor::refreshPresetBar()
+{
+    auto& presets = processorRef.presetManager;
+    auto name = presets.currentName.isEmpty() ? juce::String ("Default") : presets.currentName;
+    if (presets.currentStateTree().toXmlString() != presets.savedStateXml)
+        name << kModifiedMark;
+
+    if (presetButton.getButtonText() != name)
+        presetButton.setButtonText (name);
+
+    slotAButton.setToggleState (presets.activeSlot == 0, juce::dontSendNotification);
+    slotBButton.setToggleState (presets.activeSlot == 1, juce::dontSendNotification);
+}
+
+void DUVodADAudioProcessorEditor::refreshHistoryButtons()
+{
+    auto update = [] (juce::Button& button, bool wanted) {
+        if (button.isEnabled() != wanted)
+        {
+            button.setEnabled (wanted);
+            button.repaint();
+        }
+    };
+    update (undoButton, processorRef.undoManager.canUndo());
+    update (redoButton, processorRef.undoManager.canRedo());
+}
+
+void DUVodADAudioProcessorEditor::showPresetMenu()
+{
+    auto& presets = processorRef.presetManager;
+    const auto names = presetmenu::namesOf (presetcalls::presetFiles (presets));
+    auto menu = presetmenu::toPopupMenu (presetmenu::build (presets.currentName, presets.activeSlot, names));
+    menu.setLookAndFeel (&menuLaf);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
+                        [safeThis = juce::Component::SafePointer<DUVodADAudioProcessorEditor> (this), names] (int result) {
+                            if (safeThis != nullptr)
+                                safeThis->handlePresetMenuResult (result, names);
+                        });
+}
+
+void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce::StringArray& presetNames)
+{
+    auto& presets = processorRef.presetManager;
+    switch (result)
+    {
+        case 0:
+            return;
+        case presetmenu::save:
+            if (presets.currentName.isNotEmpty())
+                presetcalls::savePreset (presets, presets.currentName);
+            return;
+        case presetmenu::saveAs:
+            if (namePanel == nullptr)
+                openNamePanel();
+            return;
+        case presetmenu::deletePreset:
+            deleteCurrentPreset();
+            return;
+        case presetmenu::copySlot:
+            copyToOtherSlot();
+            return;
+        case presetmenu::resetToDefault:
+            resetToDefault();
+            return;
+        default:
+            break;
+    }
+
+    const int index = presetmenu::presetIndexFor (result, presetNames.size());
+    if (index >= 0)
+        presetcalls::loadPreset (presets, presetcalls::presetDirectory (presets)
+                                              .getChildFile (presetNames[index] + kPresetExtension));
+}
+
+void DUVodADAudioProcessorEditor::deleteCurrentPreset()
+{
+    auto& presets = processorRef.presetManager;
+    const auto name = presets.currentName;
+    if (name.isEmpty())
+        return;
+
+    const auto file = presetcalls::presetDirectory (presets).getChildFile (name + kPresetExtension);
+    if (! file.existsAsFile() || ! file.deleteFile())
+        return;
+
+    if (presets.currentName == name)
+    {
+        presets.currentName = {};
+        if (presets.onChange)
+            presets.onChange();
+    }
+}
+
+void DUVodADAudioProcessorEditor::copyToOtherSlot()
+{
+    auto& presets = processorRef.presetManager;
+    presets.slots[1 - presets.activeSlot] = processorRef.apvts.copyState();
+    if (presets.onChange)
+        presets.onChange();
+}
+
+void DUVodADAudioProcessorEditor::resetToDefault()
+{
+    auto& state = processorRef.apvts;
+    auto* history = state.undoManager;
+    if (history != nullptr)
+        history->beginNewTransaction ("Reset");
+
+    for (auto child : state.state)
+        if (auto* parameter = state.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), history);
+
+    // The reset is one undo step of its own.
+    if (history != nullptr)
+        history->beginNewTransaction();
+
+    auto& presets = processorRef.presetManager;
+    presets.currentName = {};
+    presets.savedStateXml = presets.currentStateTree().toXmlString();
+    if (presets.onChange)
+        presets.onChange();
+}
+
+void DUVodADAudioProcessorEditor::openNamePanel()
+{
+    namePanel = std::make_unique<NamePanel> (*this, processorRef.presetManager.currentName);
+    addAndMakeVisible (*namePanel);
+    namePanel->setBounds (getLocalBounds());
+    namePanel->toFront (false);
+    namePanel->nameEditor.grabKeyboardFocus();
+    namePanel->nameEditor.selectAll();
+}
+
+void DUVodADAudioProcessorEditor::dismissNamePanel()
+{
+    if (namePanel == nullptr)
+        return;
+
+    // This runs from the panel's own callbacks, so it is deleted later.
+    namePanel->setVisible (false);
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DUVodADAudioProcessorEditor> (this)] {
+        if (safeThis != nullptr)
+            safeThis->namePanel.reset();
+    });
+}
