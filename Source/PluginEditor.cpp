@@ -2,7 +2,6 @@
 
 #include "ParameterTable.h"
 #include "editor/NamePanel.h"
-#include "editor/PresetCalls.h"
 
 namespace
 {
@@ -249,11 +248,11 @@ void DUVodADAudioProcessorEditor::setUpPresetBar()
     slotBButton.setTooltip ("A/B compare - audition slot B (starts as a copy of A)");
 
     auto& presets = processorRef.presetManager;
-    prevPresetButton.onClick = [&presets] { presetcalls::loadRelative (presets, -1); };
-    nextPresetButton.onClick = [&presets] { presetcalls::loadRelative (presets, 1); };
+    prevPresetButton.onClick = [&presets] { presets.loadRelative (-1); };
+    nextPresetButton.onClick = [&presets] { presets.loadRelative (1); };
     presetButton.onClick = [this] { showPresetMenu(); };
-    slotAButton.onClick = [&presets] { presetcalls::setSlot (presets, 0); };
-    slotBButton.onClick = [&presets] { presetcalls::setSlot (presets, 1); };
+    slotAButton.onClick = [&presets] { presets.setSlot (0); };
+    slotBButton.onClick = [&presets] { presets.setSlot (1); };
 
     // The manager may announce from any thread; the bar is refreshed on the
     // message thread, and only while this editor still exists.

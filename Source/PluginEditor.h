@@ -122,11 +122,6 @@ private:
     void applyAdvancedAlphas();
     float parameterValue (const char* parameterId) const;
 
-    // Preset menu actions.
-    void deleteCurrentPreset();
-    void copyToOtherSlot();
-    void resetToDefault();
-
     void buildGrainTile();
     void detachLookAndFeels();
 

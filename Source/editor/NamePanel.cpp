@@ -1,6 +1,5 @@
 #include "NamePanel.h"
 
-#include "editor/PresetCalls.h"
 
 namespace
 {
@@ -110,6 +109,6 @@ void DUVodADAudioProcessorEditor::NamePanel::commit()
 {
     const auto name = nameEditor.getText().trim();
     if (name.isNotEmpty())
-        presetcalls::savePreset (editor.processorRef.presetManager, name);
+        editor.processorRef.presetManager.savePreset (name);
     editor.dismissNamePanel();
 }

@@ -3,12 +3,10 @@
 #include "PluginEditor.h"
 
 #include "editor/NamePanel.h"
-#include "editor/PresetCalls.h"
 #include "editor/PresetMenu.h"
 
 namespace
 {
-    const char* const kPresetExtension = ".brpreset";
     const char* const kModifiedMark = "  *";
 }
 
@@ -42,7 +40,7 @@ void DUVodADAudioProcessorEditor::refreshHistoryButtons()
 void DUVodADAudioProcessorEditor::showPresetMenu()
 {
     auto& presets = processorRef.presetManager;
-    const auto names = presetmenu::namesOf (presetcalls::presetFiles (presets));
+    const auto names = presetmenu::namesOf (presets.presetFiles());
     auto menu = presetmenu::toPopupMenu (presetmenu::build (presets.currentName, presets.activeSlot, names));
     menu.setLookAndFeel (&menuLaf);
 
@@ -62,20 +60,20 @@ void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce
             return;
         case presetmenu::save:
             if (presets.currentName.isNotEmpty())
-                presetcalls::savePreset (presets, presets.currentName);
+                presets.savePreset (presets.currentName);
             return;
         case presetmenu::saveAs:
             if (namePanel == nullptr)
                 openNamePanel();
             return;
         case presetmenu::deletePreset:
-            deleteCurrentPreset();
+            presets.deleteCurrentPreset();
             return;
         case presetmenu::copySlot:
-            copyToOtherSlot();
+            presets.copyToOtherSlot();
             return;
         case presetmenu::resetToDefault:
-            resetToDefault();
+            presets.resetToDefault();
             return;
         default:
             break;
@@ -83,57 +81,8 @@ void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce
 
     const int index = presetmenu::presetIndexFor (result, presetNames.size());
     if (index >= 0)
-        presetcalls::loadPreset (presets, presetcalls::presetDirectory (presets)
-                                              .getChildFile (presetNames[index] + kPresetExtension));
-}
-
-void DUVodADAudioProcessorEditor::deleteCurrentPreset()
-{
-    auto& presets = processorRef.presetManager;
-    const auto name = presets.currentName;
-    if (name.isEmpty())
-        return;
-
-    const auto file = presetcalls::presetDirectory (presets).getChildFile (name + kPresetExtension);
-    if (! file.existsAsFile() || ! file.deleteFile())
-        return;
-
-    if (presets.currentName == name)
-    {
-        presets.currentName = {};
-        if (presets.onChange)
-            presets.onChange();
-    }
-}
-
-void DUVodADAudioProcessorEditor::copyToOtherSlot()
-{
-    auto& presets = processorRef.presetManager;
-    presets.slots[1 - presets.activeSlot] = processorRef.apvts.copyState();
-    if (presets.onChange)
-        presets.onChange();
-}
-
-void DUVodADAudioProcessorEditor::resetToDefault()
-{
-    auto& state = processorRef.apvts;
-    auto* history = state.undoManager;
-    if (history != nullptr)
-        history->beginNewTransaction ("Reset");
-
-    for (auto child : state.state)
-        if (auto* parameter = state.getParameter (child.getProperty ("id").toString()))
-            child.setProperty ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), history);
-
-    // The reset is one undo step of its own.
-    if (history != nullptr)
-        history->beginNewTransaction();
-
-    auto& presets = processorRef.presetManager;
-    presets.currentName = {};
-    presets.savedStateXml = presets.currentStateTree().toXmlString();
-    if (presets.onChange)
-        presets.onChange();
+        presets.loadPreset (PresetManager::presetDirectory()
+                                .getChildFile (presetNames[index] + PresetManager::fileExtension()));
 }
 
 void DUVodADAudioProcessorEditor::openNamePanel()
