@@ -1,0 +1,65 @@
+#include "EditorTestSupport.h"
+
+using namespace editortest;
+
+// Whole-editor pictures for review, written to the build's test-output folder.
+namespace
+{
+    juce::Image snapshot (juce::Component& editor)
+    {
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+
+    bool writePng (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = outputFolder().getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
+    // Share of pixels that differ between two images of one size.
+    double differingShare (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); y += 2)
+            for (int x = 0; x < a.getWidth(); x += 2)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++differing;
+        return differing / (double) ((a.getWidth() / 2) * (a.getHeight() / 2));
+    }
+}
+
+using EditorScreenshot = EditorFixture;
+
+TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
+{
+    const auto closed = snapshot (*editor);
+    EXPECT_EQ (closed.getWidth(), 1440);
+    EXPECT_TRUE (writePng (closed, "editor-1440x810-advanced-closed.png"));
+
+    editortest::click (access->advancedToggle());
+    access->settleReveal();
+    const auto open = snapshot (*editor);
+    EXPECT_TRUE (writePng (open, "editor-1440x810-advanced-open.png"));
+
+    // The Advanced panel region changes; the top bar does not.
+    const auto panelArea = access->advancedPanel().getBounds();
+    EXPECT_GT (differingShare (closed.getClippedImage (panelArea), open.getClippedImage (panelArea)), 0.05);
+    const auto barArea = access->presetButton().getBounds();
+    EXPECT_EQ (differingShare (closed.getClippedImage (barArea), open.getClippedImage (barArea)), 0.0);
+}
+
+TEST_F (EditorScreenshot, MinimumSize)
+{
+    editor->setSize (720, 405);
+    EXPECT_TRUE (writePng (snapshot (*editor), "editor-720x405.png"));
+}
+
+TEST_F (EditorScreenshot, NamePanelOpen)
+{
+    access->editor.handlePresetMenuResult (2, {});
+    ASSERT_NE (access->namePanel(), nullptr);
+    access->namePanel()->nameEditor.setText ("My Preset", false);
+    EXPECT_TRUE (writePng (snapshot (*editor), "editor-name-panel.png"));
+}
