@@ -27,6 +27,8 @@ public:
     void refreshPresetBar();
     void refreshHistoryButtons();
     void showPresetMenu();
+    // The preset menu as it would open now; presetNames receives the listed names.
+    juce::PopupMenu createPresetMenu (juce::StringArray& presetNames);
     void handlePresetMenuResult (int result, const juce::StringArray& presetNames);
     void openNamePanel();
     void dismissNamePanel();

@@ -37,13 +37,20 @@ void DUVodADAudioProcessorEditor::refreshHistoryButtons()
     update (redoButton, processorRef.undoManager.canRedo());
 }
 
-void DUVodADAudioProcessorEditor::showPresetMenu()
+juce::PopupMenu DUVodADAudioProcessorEditor::createPresetMenu (juce::StringArray& presetNames)
 {
     auto& presets = processorRef.presetManager;
-    const auto names = presetmenu::namesOf (presets.presetFiles());
-    auto menu = presetmenu::toPopupMenu (presetmenu::build (presets.currentName, presets.activeSlot, names));
+    presetNames = presetmenu::namesOf (presets.presetFiles());
+    auto menu = presetmenu::toPopupMenu (presetmenu::build (presets.currentName, presets.activeSlot, presetNames));
     menu.setLookAndFeel (&menuLaf);
+    return menu;
+}
 
+void DUVodADAudioProcessorEditor::showPresetMenu()
+{
+    // The menu keeps its own copy of the names it listed.
+    juce::StringArray names;
+    auto menu = createPresetMenu (names);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
                         [safeThis = juce::Component::SafePointer<DUVodADAudioProcessorEditor> (this), names] (int result) {
                             if (safeThis != nullptr)

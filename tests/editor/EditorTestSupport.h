@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/NamePanel.h"
+#include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        home = std::make_unique<statetest::ScopedTemporaryHome>();
         processor = std::make_unique<DUVodADAudioProcessor>();
         editor = std::make_unique<DUVodADAudioProcessorEditor> (*processor);
         access = std::make_unique<EditorTestAccess> (*editor);
@@ -150,6 +152,7 @@ protected:
         editor.reset();
         editortest::pumpMessages (5);
         processor.reset();
+        home.reset();
     }
 
     // Puts the editor in a real window on the (virtual) screen.
@@ -160,6 +163,7 @@ protected:
         editortest::pumpMessages (30);
     }
 
+    std::unique_ptr<statetest::ScopedTemporaryHome> home;
     std::unique_ptr<DUVodADAudioProcessor> processor;
     std::unique_ptr<DUVodADAudioProcessorEditor> editor;
     std::unique_ptr<EditorTestAccess> access;
