@@ -384,8 +384,13 @@ void DUVodADAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (grainTile.isNull())
         buildGrainTile();
 
-    g.setTiledImageFill (grainTile, 0, 0, 1.0f);
-    g.fillRect (getLocalBounds());
+    // The same as filling the bounds with the tile repeated from the origin,
+    // but blitting whole tiles is several times faster in the software renderer.
+    const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+    g.setOpacity (1.0f);
+    for (int y = (area.getY() / kGrainTileSize) * kGrainTileSize; y < area.getBottom(); y += kGrainTileSize)
+        for (int x = (area.getX() / kGrainTileSize) * kGrainTileSize; x < area.getRight(); x += kGrainTileSize)
+            g.drawImageAt (grainTile, x, y);
 }
 
 void DUVodADAudioProcessorEditor::buildGrainTile()

@@ -63,3 +63,43 @@ TEST_F (EditorScreenshot, NamePanelOpen)
     access->namePanel()->nameEditor.setText ("My Preset", false);
     EXPECT_TRUE (writePng (snapshot (*editor), "editor-name-panel.png"));
 }
+
+// The grain is the 128-pixel tile repeated from the editor's origin, also when
+// only part of the window is repainted.
+TEST_F (EditorScreenshot, GrainIsTheTileRepeatedFromTheOrigin)
+{
+    editor->setSize (720, 405);
+    const juce::Rectangle<int> clips[] = { { 0, 0, 720, 405 }, { 101, 57, 300, 211 } };
+    for (const auto& clip : clips)
+    {
+        SCOPED_TRACE (clip.toString());
+        juce::Image ours (juce::Image::ARGB, 720, 405, true);
+        {
+            juce::Graphics g (ours);
+            g.fillAll (kPanel);
+            g.reduceClipRegion (clip);
+            editor->paintOverChildren (g);
+        }
+
+        const auto& tile = access->grainTile();
+        ASSERT_EQ (tile.getWidth(), 128);
+        juce::Image reference (juce::Image::ARGB, 720, 405, true);
+        {
+            juce::Graphics g (reference);
+            g.fillAll (kPanel);
+            g.reduceClipRegion (clip);
+            g.setTiledImageFill (tile, 0, 0, 1.0f);
+            g.fillRect (0, 0, 720, 405);
+        }
+
+        int differing = 0, grainy = 0;
+        for (int y = 0; y < 405; ++y)
+            for (int x = 0; x < 720; ++x)
+            {
+                differing += ours.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+                grainy += ours.getPixelAt (x, y) != kPanel ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (grainy, clip.getWidth() * clip.getHeight() / 4); // the noise is really there
+    }
+}

@@ -60,6 +60,8 @@ public:
     float panelAlpha() const { return editor.panelAlpha; }
     auto& panelFader() { return editor.panelFader; }
 
+    const juce::Image& grainTile() const { return editor.grainTile; }
+
     bool revealTimerRunning() const { return editor.isTimerRunning(); }
     void revealTick() { editor.timerCallback(); }
 
