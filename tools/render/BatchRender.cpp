@@ -142,7 +142,10 @@ BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, Audio
     const int fileCount = (int) plan.requests.size();
     const int workerCount = juce::jlimit (1, juce::jmax (1, fileCount), jobs);
 
-    std::vector<RenderResult> results ((size_t) fileCount);
+    // A file never started because of an interruption counts as cancelled.
+    RenderResult notStarted;
+    notStarted.status = RenderResult::Status::cancelled;
+    std::vector<RenderResult> results ((size_t) fileCount, notStarted);
     std::atomic<int> nextFile { 0 }, filesDone { 0 }, workersRunning { workerCount };
     std::atomic<juce::int64> framesDone { 0 };
 
@@ -175,10 +178,11 @@ BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, Audio
     {
         if (result.status == RenderResult::Status::rendered)
             ++outcome.rendered;
-        else if (result.status == RenderResult::Status::failed && result.error.isNotEmpty())
+        else if (result.status == RenderResult::Status::failed)
             ++outcome.failed;
+        else
+            outcome.cancelled = true;
     }
-    outcome.cancelled = cancelRequested.load();
     return outcome;
 }
 } // namespace brimelrender
