@@ -15,6 +15,8 @@ namespace
         bool clamped;
     };
 
+    void PrintTo (const ValueCase& c, std::ostream* os) { *os << c.id << "=" << c.text; }
+
     class SetValue : public ::testing::TestWithParam<ValueCase> {};
 
     TEST_P (SetValue, IsReadInTheParametersOwnUnits)
@@ -54,6 +56,8 @@ namespace
         const char* text;
         const char* fragment;
     };
+
+    void PrintTo (const BadValueCase& c, std::ostream* os) { *os << c.id << "=" << c.text; }
 
     class RefusedValue : public ::testing::TestWithParam<BadValueCase> {};
 

@@ -143,7 +143,9 @@ juce::AudioBuffer<float> processInProcess (const juce::AudioBuffer<float>& input
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-render-test", ""))
+    // Tests run in parallel processes: the name must be unique across them.
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("brimel-render-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }

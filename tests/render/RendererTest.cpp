@@ -94,6 +94,8 @@ namespace
         double sampleRate;
     };
 
+    void PrintTo (const RoundTrip& c, std::ostream* os) { *os << c.extension << " " << c.bits << "-bit " << c.channels << "ch " << c.sampleRate << " Hz"; }
+
     class FormatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
     TEST_P (FormatRoundTrip, KeepsFormatBitDepthChannelsAndRate)
@@ -138,6 +140,8 @@ namespace
         int bits;
         const char* outputName;
     };
+
+    void PrintTo (const FloatCase& c, std::ostream* os) { *os << c.inputName << " " << c.bits << "-bit"; }
 
     class FloatRequest : public ::testing::TestWithParam<FloatCase> {};
 
@@ -351,6 +355,8 @@ namespace
         int exitCode;
         const char* fragment;
     };
+
+    void PrintTo (const BadCall& c, std::ostream* os) { *os << c.name; }
 
     class BadCallIsRefused : public ::testing::TestWithParam<BadCall> {};
 
