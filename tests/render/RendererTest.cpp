@@ -332,7 +332,8 @@ namespace
         ScratchFolder scratch;
         writeAudio (scratch.file ("in.wav"), resonantSignal (1, 4800, 48000.0), 48000.0, 16);
         ASSERT_TRUE (scratch.file ("out.wav").replaceWithText ("keep me"));
-        const auto arguments = args ({ scratch.file ("in.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName() });
+        const auto arguments = args ({ scratch.file ("in.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName(),
+                                       "--tail", "0" });
 
         const auto refused = runRenderer (arguments);
         EXPECT_EQ (refused.exitCode, 1);

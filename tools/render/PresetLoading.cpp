@@ -1,13 +1,10 @@
 #include "PresetLoading.h"
 
-#include <type_traits>
-
 namespace brimelrender
 {
 namespace
 {
-    const char* const kPresetExtension = ".brpreset";
-
+    // The folder the plug-in keeps its presets in (looked up, not created).
     juce::File userPresetFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -24,44 +21,6 @@ namespace
                 return true;
         return false;
     }
-
-    // Until the preset manager can load files itself, the values of a preset
-    // are applied directly (preset files of the current version need no
-    // migration).
-    void applyParameterTree (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree)
-    {
-        for (const auto& child : tree)
-        {
-            auto* parameter = state.getParameter (child.getProperty ("id").toString());
-            if (parameter == nullptr || ! child.hasProperty ("value"))
-                continue;
-            const auto value = (float) (double) child.getProperty ("value");
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-    }
-
-    template <typename Manager, typename = void>
-    struct CanLoadPresetFiles : std::false_type {};
-
-    template <typename Manager>
-    struct CanLoadPresetFiles<Manager, std::void_t<decltype (std::declval<Manager&>().loadPreset (std::declval<const juce::File&>()))>>
-        : std::true_type {};
-
-    template <typename Manager>
-    bool loadThroughManager (Manager& manager, juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::ValueTree& tree)
-    {
-        if constexpr (CanLoadPresetFiles<Manager>::value)
-        {
-            juce::ignoreUnused (state, tree);
-            return manager.loadPreset (file);
-        }
-        else
-        {
-            juce::ignoreUnused (manager, file);
-            applyParameterTree (state, tree);
-            return true;
-        }
-    }
 } // namespace
 
 PresetLookup findPreset (const juce::String& nameOrPath)
@@ -76,7 +35,7 @@ PresetLookup findPreset (const juce::String& nameOrPath)
     if (bareName && nameOrPath.isNotEmpty())
     {
         const auto folder = userPresetFolder();
-        for (const auto& candidate : { folder.getChildFile (nameOrPath), folder.getChildFile (nameOrPath + kPresetExtension) })
+        for (const auto& candidate : { folder.getChildFile (nameOrPath), folder.getChildFile (nameOrPath + PresetManager::fileExtension()) })
             if (candidate.existsAsFile())
                 return { candidate, {} };
         return { {}, "preset '" + nameOrPath + "' not found (neither as a file nor in " + folder.getFullPathName() + ")" };
@@ -95,7 +54,7 @@ juce::String loadPresetFile (DUVodADAudioProcessor& processor, const juce::File&
     if (! tree.isValid() || ! namesOurParameters (tree, processor.apvts))
         return "preset '" + name + "' holds no Brimel Rurev Test parameters";
 
-    if (! loadThroughManager (processor.presetManager, processor.apvts, file, tree))
+    if (! processor.presetManager.loadPreset (file))
         return "preset '" + name + "' could not be loaded";
     return {};
 }
