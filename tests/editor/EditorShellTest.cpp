@@ -395,3 +395,31 @@ TEST_F (EditorShell, IdleBoxFadesButKnobsStayAbove80Percent)
         fader.timerCallback();
     EXPECT_FLOAT_EQ (access->panelAlpha(), 1.0f);
 }
+
+TEST_F (EditorShell, PointerOverTheBoxKeepsItFullyOpaque)
+{
+    showInWindow();
+    auto& fader = access->panelFader();
+    const auto insideBox = editor->localPointToGlobal (access->knobPanel().getBounds().getCentre());
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (insideBox.toFloat());
+
+    fader.fadeLevel = 0.4f;
+    fader.startTimer (16);
+    int ticks = 0;
+    for (; ticks < 40 && fader.isTimerRunning(); ++ticks)
+        fader.timerCallback();
+    EXPECT_EQ (ticks, 17);
+    EXPECT_FLOAT_EQ (access->panelAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (access->knobPanel().getAlpha(), 1.0f);
+}
+
+TEST_F (EditorShell, NamePanelKeepsCoveringTheWindowWhenResized)
+{
+    access->editor.handlePresetMenuResult (2, {});
+    ASSERT_NE (access->namePanel(), nullptr);
+    editor->setSize (960, 540);
+    EXPECT_EQ (access->namePanel()->getBounds(), juce::Rectangle<int> (0, 0, 960, 540));
+    const int last = editor->getNumChildComponents() - 1;
+    EXPECT_EQ (editor->getChildComponent (last), access->cornerResizer());
+    EXPECT_EQ (editor->getChildComponent (last - 1), access->namePanel());
+}
