@@ -59,7 +59,7 @@ namespace
 
 TEST (EditorLifetime, OpeningAndClosingManyTimesWhileAudioRuns)
 {
-    statetest::ScopedTemporaryHome home;
+    ScopedHome home;
     auto processor = std::make_unique<DUVodADAudioProcessor>();
     {
         AudioThread audio (*processor);

@@ -375,10 +375,12 @@ TEST_F (EditorShell, AdvancedPanelHidesOnlyAfterFadingOut)
 
 TEST_F (EditorShell, IdleBoxFadesButKnobsStayAbove80Percent)
 {
-    showInWindow();
-    auto& fader = access->panelFader();
+    const juce::InterProcessLock::ScopedLockType pointer (pointerLock());
     // The pointer is nowhere near the box on the virtual screen.
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 5000.0f, 5000.0f });
+    showInWindow();
+    pumpMessages (30);
+    auto& fader = access->panelFader();
     fader.startTimer (16);
     for (int i = 0; i < 40 && fader.isTimerRunning(); ++i)
         fader.timerCallback();
@@ -398,6 +400,7 @@ TEST_F (EditorShell, IdleBoxFadesButKnobsStayAbove80Percent)
 
 TEST_F (EditorShell, PointerOverTheBoxKeepsItFullyOpaque)
 {
+    const juce::InterProcessLock::ScopedLockType pointer (pointerLock());
     showInWindow();
     auto& fader = access->panelFader();
     const auto insideBox = editor->localPointToGlobal (access->knobPanel().getBounds().getCentre());
@@ -411,6 +414,9 @@ TEST_F (EditorShell, PointerOverTheBoxKeepsItFullyOpaque)
     EXPECT_EQ (ticks, 17);
     EXPECT_FLOAT_EQ (access->panelAlpha(), 1.0f);
     EXPECT_FLOAT_EQ (access->knobPanel().getAlpha(), 1.0f);
+
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 5000.0f, 5000.0f });
+    pumpMessages (30);
 }
 
 TEST_F (EditorShell, NamePanelKeepsCoveringTheWindowWhenResized)

@@ -3,9 +3,12 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/NamePanel.h"
-#include "state/StateTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace juce
 {
@@ -86,6 +89,57 @@ public:
 
 namespace editortest
 {
+    // HOME and XDG_CONFIG_HOME point at a fresh folder of this process for the
+    // object's lifetime, so preset files never touch the user's folders and
+    // tests running in parallel never share one.
+    class ScopedHome
+    {
+    public:
+        ScopedHome()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("brimel-editor-home-" + juce::Uuid().toString()))
+        {
+            folder.createDirectory();
+            remember ("HOME", previousHome);
+            remember ("XDG_CONFIG_HOME", previousConfigHome);
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            restore ("HOME", previousHome);
+            restore ("XDG_CONFIG_HOME", previousConfigHome);
+            folder.deleteRecursively();
+        }
+
+    private:
+        static void remember (const char* name, std::optional<std::string>& slot)
+        {
+            if (const auto* value = std::getenv (name))
+                slot = value;
+        }
+
+        static void restore (const char* name, const std::optional<std::string>& slot)
+        {
+            if (slot)
+                setenv (name, slot->c_str(), 1);
+            else
+                unsetenv (name);
+        }
+
+        juce::File folder;
+        std::optional<std::string> previousHome, previousConfigHome;
+    };
+
+    // Tests that move the screen's one pointer run one at a time, even across
+    // test processes sharing the virtual screen.
+    inline juce::InterProcessLock& pointerLock()
+    {
+        static juce::InterProcessLock lock ("brimel-editor-tests-pointer");
+        return lock;
+    }
+
     // A mouse event as the framework would deliver it to a component.
     inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
                                         juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
@@ -142,7 +196,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = std::make_unique<statetest::ScopedTemporaryHome>();
+        home = std::make_unique<editortest::ScopedHome>();
         processor = std::make_unique<DUVodADAudioProcessor>();
         editor = std::make_unique<DUVodADAudioProcessorEditor> (*processor);
         access = std::make_unique<EditorTestAccess> (*editor);
@@ -165,7 +219,7 @@ protected:
         editortest::pumpMessages (30);
     }
 
-    std::unique_ptr<statetest::ScopedTemporaryHome> home;
+    std::unique_ptr<editortest::ScopedHome> home;
     std::unique_ptr<DUVodADAudioProcessor> processor;
     std::unique_ptr<DUVodADAudioProcessorEditor> editor;
     std::unique_ptr<EditorTestAccess> access;
