@@ -302,11 +302,13 @@ TEST_F (EditorShell, OneKnobDragIsOneUndoStep)
         const auto at = start.translated (0.0f, 6.0f * (float) step);
         knob.mouseDrag (mouseEvent (knob, at, juce::ModifierKeys::leftButtonModifier, start, 1, true));
     };
-    // Half of the drag reaches the parameter tree (which follows on its own
-    // timer) before the release, half of it does not.
+    // Half of the drag reaches the parameter tree before the release, half of
+    // it does not. (The tree follows the parameters on its own timer; the flush
+    // here is that timer's work. Messages are not pumped during the drag: the
+    // graph's ticks would see no button held by these synthetic events.)
     for (int step = 1; step <= 5; ++step)
         dragTo (step);
-    pumpMessages (150);
+    processor->apvts.copyState();
     for (int step = 6; step <= 10; ++step)
         dragTo (step);
     knob.mouseUp (mouseEvent (knob, start.translated (0.0f, 60.0f), {}, start, 1, true));
