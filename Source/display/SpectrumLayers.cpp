@@ -87,13 +87,16 @@ double ReductionModel::totalDbAt (double hz) const noexcept
         w = hz < 1.0 ? kTwoPi / fs : kTwoPi * std::min (hz, 0.499 * fs) / fs;
     const double cosW = std::cos (w), cos2W = std::cos (2.0 * w);
 
-    double total = 0.0;
+    // The sum of the bands' decibels, taken as one logarithm of the product of
+    // their power ratios (each at least 1e-7 for the deepest cut, so the
+    // product of 128 of them stays far inside the range of a double).
+    double product = 1.0;
     for (int i = 0; i < activeCount; ++i)
     {
         const auto& band = bands[i];
-        total += 10.0 * std::log10 (BiquadPower::at (band.b0, band.b1, band.b2, band.a1, band.a2, cosW, cos2W).ratio());
+        product *= BiquadPower::at (band.b0, band.b1, band.b2, band.a1, band.a2, cosW, cos2W).ratio();
     }
-    return total;
+    return 10.0 * std::log10 (product);
 }
 
 //==============================================================================
