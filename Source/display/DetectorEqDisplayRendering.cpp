@@ -1,6 +1,7 @@
 #include "DetectorEqDisplay.h"
 
 #include "DisplayGeometry.h"
+#include "DisplayLabels.h"
 #include "PluginProcessor.h"
 #include "SpectrumLayers.h"
 #include "dsp/SidechainEQ.h"
@@ -120,9 +121,7 @@ namespace
 
 juce::String DetectorEqDisplay::frequencyText (double hz) const
 {
-    if (hz < 1000.0)
-        return juce::String (juce::roundToInt (hz)) + " Hz";
-    return juce::String (hz / 1000.0, hz < 10000.0 ? 2 : 1) + " kHz";
+    return DisplayLabels::frequencyText (hz);
 }
 
 void DetectorEqDisplay::paint (juce::Graphics& g)
@@ -248,15 +247,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     g.setFont (uiFont (10.0f * s, false));
     for (int level = -6; level >= -48; level -= 6)
     {
-        auto colour = kGrey;
-        if (maxReductionDb > 0.01f)
-        {
-            const float d = static_cast<float> (-level) - maxReductionDb;
-            const float k = d <= 0.0f ? 1.0f : std::clamp (1.0f - d / 6.0f, 0.0f, 1.0f);
-            colour = kGrey.interpolatedWith (kTestCurve, std::min (maxReductionDb, 1.0f) * k);
-        }
         const float yG = (kTopUnits + (-level / 48.0f) * kSpanUnits) * sc.u;
-        g.setColour (colour);
+        g.setColour (DisplayLabels::dbLabelColour (level, maxReductionDb));
         g.drawText (juce::String (level), juce::Rectangle<int> ((int) (sc.width - 32.0f * s), (int) (yG - 13.0f * s), (int) (28.0f * s), (int) (11.0f * s)),
                     juce::Justification::centredRight, false);
     }
