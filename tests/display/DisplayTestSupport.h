@@ -5,13 +5,29 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
+
+namespace juce
+{
+    // The framework's own "dispatch one message" step; the modal loops that
+    // would wrap it are compiled out.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 // Small helpers shared by the display tests: a prepared processor, parameter
 // access by ID, a desktop window that puts a display on screen, and a mouse
 // that sends real events through the window's peer.
 namespace displaytest
 {
+    // Runs the message loop until nothing is pending (posted callbacks included).
+    inline void pumpMessages (int maxMessages = 200)
+    {
+        for (int i = 0; i < maxMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
     inline std::unique_ptr<DUVodADAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0)
     {
         auto processor = std::make_unique<DUVodADAudioProcessor>();
@@ -31,6 +47,38 @@ namespace displaytest
         auto* parameter = processor.apvts.getParameter (id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
+
+    // Counts the change gestures the host would see, per parameter index.
+    struct GestureCounter : juce::AudioProcessorListener
+    {
+        explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~GestureCounter() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
+
+        int begun (const juce::RangedAudioParameter* p) const { return count (begins, p); }
+        int ended (const juce::RangedAudioParameter* p) const { return count (ends, p); }
+        int totalBegun() const
+        {
+            int total = 0;
+            for (auto& entry : begins)
+                total += entry.second;
+            return total;
+        }
+
+        juce::AudioProcessor& processor;
+        std::map<int, int> begins, ends;
+
+    private:
+        static int count (const std::map<int, int>& counts, const juce::RangedAudioParameter* p)
+        {
+            const auto it = counts.find (p->getParameterIndex());
+            return it == counts.end() ? 0 : it->second;
+        }
+    };
 
     // A top-level window holding one display, like an editor does.
     class HostWindow : public juce::Component
@@ -52,7 +100,11 @@ namespace displaytest
             removeFromDesktop();
         }
 
+        // Wheel events the display passed on to its parent.
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEventsReceived; }
+
         DetectorEqDisplay& display;
+        int wheelEventsReceived = 0;
     };
 
     // Mouse events delivered through the window's peer, so that JUCE routes
