@@ -199,7 +199,8 @@ namespace
         LabelCase { -6, 10.0f, 1.0f },
         LabelCase { -12, 10.0f, 2.0f / 3.0f },
         LabelCase { -18, 10.0f, 0.0f },
-        LabelCase { -6, 0.5f, 0.5f }));
+        LabelCase { -12, 6.0f, 0.0f },
+        LabelCase { -6, 0.5f, 0.5f * (1.0f - 5.5f / 6.0f) }));
 
     TEST (FrequencyText, UsesHertzThenKilohertz)
     {

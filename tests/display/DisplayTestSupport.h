@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -80,6 +81,23 @@ namespace displaytest
         }
     };
 
+    // Parallel test processes share one virtual screen; a window that another
+    // process has just closed can make a harmless X request fail, which the
+    // default X error handler turns into an exit.
+    inline void ignoreXErrors()
+    {
+        static const bool installed = []
+        {
+            using Handler = int (*) (void*, void*);
+            using SetHandler = Handler (*) (Handler);
+            if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+                if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                    setHandler ([] (void*, void*) { return 0; });
+            return true;
+        }();
+        juce::ignoreUnused (installed);
+    }
+
     // A top-level window holding one display, like an editor does.
     class HostWindow : public juce::Component
     {
@@ -87,6 +105,7 @@ namespace displaytest
         HostWindow (DetectorEqDisplay& displayToHost, int width, int height)
             : display (displayToHost)
         {
+            ignoreXErrors();
             setSize (width, height);
             addAndMakeVisible (display);
             display.setBounds (getLocalBounds());
