@@ -19,4 +19,4 @@
 #include "ui/SystemTooltipLookAndFeel.h"
 #include "ui/ValueCellLookAndFeel.h"
 
-#include "editor/PendingDisplay.h"
+#include "display/DetectorEqDisplay.h"
