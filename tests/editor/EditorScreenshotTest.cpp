@@ -30,7 +30,52 @@ namespace
     }
 }
 
-using EditorScreenshot = EditorFixture;
+// Pictures with a live spectrum: pink-ish noise with a resonance runs through
+// the processor and the graph ticks as it does on screen.
+class EditorScreenshot : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        processor->setPlayConfigDetails (2, 2, 48000.0, kBlock);
+        processor->prepareToPlay (48000.0, kBlock);
+        setPlainValue (*processor, "threshold", -30.0f);
+        playAndTick (40);
+    }
+
+    void TearDown() override
+    {
+        processor->releaseResources();
+        EditorFixture::TearDown();
+    }
+
+    void playAndTick (int ticks)
+    {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            for (int block = 0; block < 3; ++block)
+            {
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    const float tone = 0.3f * std::sin (phase);
+                    phase = std::fmod (phase + juce::MathConstants<float>::twoPi * 2500.0f / 48000.0f,
+                                       juce::MathConstants<float>::twoPi);
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.setSample (ch, i, tone + random.nextFloat() * 0.2f - 0.1f);
+                }
+                processor->processBlock (buffer, midi);
+            }
+            access->display().timerCallback();
+        }
+    }
+
+    static constexpr int kBlock = 512;
+    juce::Random random { 5 };
+    float phase = 0.0f;
+};
 
 TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
 {
