@@ -21,9 +21,12 @@ TEST_F (EditorShell, OpensAtDefaultSizeWithHoverHelpOffAndAdvancedHidden)
         EXPECT_FALSE (cell->isVisible()) << cell->getName();
 
     // Hidden cells do not react to the mouse: nothing under a cell's centre is the cell.
+    editor->setVisible (true);
     const auto cellCentre = access->outputCell().getBounds().getCentre();
     auto* hit = editor->getComponentAt (cellCentre);
+    ASSERT_NE (hit, nullptr);
     EXPECT_NE (hit, &access->outputCell());
+    EXPECT_FALSE (access->outputCell().isParentOf (hit));
 }
 
 TEST_F (EditorShell, GraphIsAtTheBottomAndTheResizerOnTop)
@@ -256,10 +259,12 @@ TEST_F (EditorShell, CurveToggleAndTheGraphStayInStep)
     EXPECT_EQ (graph.showCurves, ! initial);
     EXPECT_EQ (access->curveToggle().getToggleState(), ! initial);
 
-    // The graph's own menu flips the flag and announces it.
-    graph.showCurves = initial;
-    graph.onCurveVisibilityChanged();
+    // The graph's own menus flip the flag and announce it.
+    graph.applyLineMenuResult (DetectorEqDisplay::highPass, 2);
+    EXPECT_EQ (graph.showCurves, initial);
     EXPECT_EQ (access->curveToggle().getToggleState(), initial);
+    graph.applyBellMenuResult (20);
+    EXPECT_EQ (access->curveToggle().getToggleState(), ! initial);
 }
 
 TEST_F (EditorShell, ControlsAreBoundToTheirParameters)
@@ -430,4 +435,25 @@ TEST_F (EditorShell, NamePanelKeepsCoveringTheWindowWhenResized)
     const int last = editor->getNumChildComponents() - 1;
     EXPECT_EQ (editor->getChildComponent (last), access->cornerResizer());
     EXPECT_EQ (editor->getChildComponent (last - 1), access->namePanel());
+}
+
+// Where a graph handle lies under the control box, the click goes to the graph;
+// elsewhere on the box it stays with the box, and the shadow margin is the graph's.
+TEST_F (EditorShell, GraphHandlesUnderTheBoxStayReachable)
+{
+    // At -42 dB the threshold line runs at y = (84 + 42 / 48 x 396) x 1.5 = 645.75,
+    // through the middle of the knob box.
+    setPlainValue (*processor, ParamIDs::threshold, -42.0f);
+    setPlainValue (*processor, ParamIDs::tilt, 0.0f);
+    access->display().repaint();
+
+    editor->setVisible (true);
+    auto& box = access->knobPanel();
+    // x = 625 lies in the gap between the THRESHOLD and ATTACK knobs.
+    const juce::Point<int> onLine (625, 646), offLine (625, 605), shadowMargin (400, 650);
+    EXPECT_EQ (editor->getComponentAt (onLine), &access->display());
+    EXPECT_FALSE (box.hitTest (onLine.x - box.getX(), onLine.y - box.getY()));
+    EXPECT_TRUE (box.hitTest (offLine.x - box.getX(), offLine.y - box.getY()));
+    EXPECT_EQ (editor->getComponentAt (offLine), &box);
+    EXPECT_FALSE (box.hitTest (shadowMargin.x - box.getX(), shadowMargin.y - box.getY()));
 }
