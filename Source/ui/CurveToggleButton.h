@@ -6,7 +6,7 @@
 class CurveToggleButton : public juce::Button
 {
 public:
-    explicit CurveToggleButton (const juce::String& name) : juce::Button (name) {}
+    explicit CurveToggleButton (const juce::String& name = {}) : juce::Button (name) {}
 
     float panelScale = 1.5f;
 
