@@ -373,3 +373,22 @@ TEST (NamePanelLayout, NarrowWindowShrinksTheCard)
     EXPECT_EQ (layout.saveButton.getWidth() + layout.cancelButton.getWidth() + 12, 264);
     EXPECT_FLOAT_EQ (layout.cornerRadius, 6.5f);
 }
+
+TEST_F (PresetBar, LoadingAPresetUpdatesTheStripButtons)
+{
+    edit (ParamIDs::extSc, 1.0f);
+    edit (ParamIDs::detMode, 1.0f);
+    edit (ParamIDs::autoGain, 1.0f);
+    ASSERT_TRUE (presets().savePreset ("sidechained"));
+    click (access->sourceButton());
+    click (access->detectorModeButton());
+    click (access->autoGainButton());
+    EXPECT_EQ (access->sourceButton().getButtonText(), "INTERNAL");
+    EXPECT_EQ (access->detectorModeButton().getButtonText(), "RMS");
+    EXPECT_FALSE (access->autoGainButton().getToggleState());
+
+    ASSERT_TRUE (presets().loadPreset (presetFile ("sidechained")));
+    EXPECT_EQ (access->sourceButton().getButtonText(), "EXTERNAL");
+    EXPECT_EQ (access->detectorModeButton().getButtonText(), "PEAK");
+    EXPECT_TRUE (access->autoGainButton().getToggleState());
+}
