@@ -170,11 +170,14 @@ namespace
     {
         explicit FakeMenuWindow (juce::Rectangle<int> screenBounds)
         {
+            uitest::ignoreXErrors();
             setName ("menu");
             setBounds (screenBounds);
             addToDesktop (0);
         }
         ~FakeMenuWindow() override { removeFromDesktop(); }
+
+        uitest::ScreenLock screenLock;
     };
 
     juce::Image paintMenuBackground (int width, int height, const juce::PopupMenu::Options& options)
