@@ -185,6 +185,6 @@ void BrandTab::paintContent (juce::Graphics& g) const
     g.setColour (kAmberSoft);
     g.strokePath (threshold, roundStroke (kThresholdStroke));
 
-    g.setColour (kGrey.brighter (0.35f));
+    g.setColour (kGrey);
     g.strokePath (wordmark(), roundStroke (kLetterStroke));
 }

@@ -45,11 +45,16 @@ void HistoryButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighl
     arc.applyTransform (place);
     head.applyTransform (place);
 
-    auto colour = shouldDrawButtonAsHighlighted ? kValGrey : kStripCap;
+    // Disabled: kStripCap at alpha 0x4c, applied to arc and head together so
+    // their overlap does not show darker.
     if (! enabled)
-        colour = kStripCap.withAlpha ((juce::uint8) 0x4c);
-    g.setColour (colour);
+        g.beginTransparencyLayer (0x4c / 255.0f);
+
+    g.setColour (enabled && shouldDrawButtonAsHighlighted ? kValGrey : kStripCap);
     g.strokePath (arc, juce::PathStrokeType (panelScale * 1.2f, juce::PathStrokeType::curved,
                                              juce::PathStrokeType::rounded));
     g.fillPath (head);
+
+    if (! enabled)
+        g.endTransparencyLayer();
 }

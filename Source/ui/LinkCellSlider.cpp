@@ -22,6 +22,8 @@ void LinkCellSlider::mouseMove (const juce::MouseEvent& e)
 
 void LinkCellSlider::mouseDown (const juce::MouseEvent& e)
 {
+    pressHandledHere = true;
+
     if (e.mods.isPopupMenu())
     {
         if (onRightClick != nullptr)
@@ -35,5 +37,22 @@ void LinkCellSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    pressHandledHere = false;
     juce::Slider::mouseDown (e);
+}
+
+void LinkCellSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! pressHandledHere)
+        juce::Slider::mouseDrag (e);
+}
+
+void LinkCellSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressHandledHere)
+    {
+        pressHandledHere = false;
+        return;
+    }
+    juce::Slider::mouseUp (e);
 }

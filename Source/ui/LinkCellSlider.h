@@ -20,4 +20,11 @@ public:
     bool hitTest (int x, int y) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    // A press handled here (pop-up or caption click): its drag and release stay
+    // away from the slider, which would otherwise replay its last drag.
+    bool pressHandledHere = false;
 };
