@@ -79,14 +79,14 @@ namespace
 
         if (! deltaOn)
         {
-            if (dry == nullptr)
-                return fadeIn;
             if (settled)
             {
-                if (target > 0.0)
+                if (target > 0.0 && dry != nullptr)
                     juce::FloatVectorOperations::copy (lane, dry, n);
                 return (float) target;
             }
+            if (dry == nullptr)
+                return fadeIn;
             for (int i = 0; i < n; ++i)
             {
                 fade = approach (fade, target, step);
