@@ -114,6 +114,7 @@ void DynamicEQEngine::deriveGrid (bool /*regrid*/, bool /*snap*/) noexcept
     }
 
     updateReleaseCoefficients();
+    thresholdPowerValid = false;
 
     lastGridSpacingOct = s;
     gridChanged = true;

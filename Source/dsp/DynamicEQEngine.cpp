@@ -341,7 +341,11 @@ void DynamicEQEngine::reset() noexcept
         std::fill (std::begin (appliedGainDb[ch]), std::end (appliedGainDb[ch]), 0.0);
         std::fill (std::begin (detEnv[ch]), std::end (detEnv[ch]), 0.0);
         std::fill (std::begin (grSmoothed[ch]), std::end (grSmoothed[ch]), 0.0);
+        // The first hop after a reset filters with the targets left here, so
+        // no cut from before the reset may survive it.
+        std::fill (std::begin (grTarget[ch]), std::end (grTarget[ch]), 0.0);
     }
+    anyBandActive = false;
 
     resetPublishedMeters();
 

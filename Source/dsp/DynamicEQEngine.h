@@ -266,12 +266,93 @@ public:
     double analysisRelease[kMaxBands] {};
 
 private:
+    // The buffers of one block as process sees them.
+    struct BlockIo
+    {
+        float* audio[2] { nullptr, nullptr };      // channels 0 and 1; 1 is null for mono
+        const float* det[2] { nullptr, nullptr };  // detector sources; 1 is null for mono
+        int sidechainChannels = 0;
+        bool usingExtSc = false;
+        bool extScMissing = false;
+        bool analyser = false;                     // analyserOn as read at the block start
+    };
+
+    // Input loudness of one chunk, kept until the output side of the chunk.
+    struct ChunkLoudness
+    {
+        double sumIn[2] { 0.0, 0.0 };
+        double peakIn = 0.0;
+    };
+
+    // exp(-n / (T fs)) for the chunk lengths n = 1..kHop, rebuilt when a time changes.
+    struct ChunkFactors
+    {
+        double fs = 0.0, timeScale = -1.0, riseSec = -1.0, fallSec = -1.0;
+        double depthGlide[kHop + 1] {};
+        double agFade[kHop + 1] {};
+        double agHold[kHop + 1] {};    // 1 - exp(...), the moving fraction
+        double agPower[kHop + 1] {};
+        double agOffDecay[kHop + 1] {};
+        double agRise[kHop + 1] {};
+        double agFall[kHop + 1] {};
+    };
+
     void prepareDecimators() noexcept;
     void prepareLoudnessFilters() noexcept;
     void publishGridSnapshot() noexcept;
     void updateReleaseCoefficients() noexcept;
     void resetPublishedMeters() noexcept;
     void runWarmUp() noexcept;
+
+    // Block processing (EngineProcess.cpp)
+    BlockIo setUpBlock (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sidechain) noexcept;
+    void refreshChunkFactors() noexcept;
+    void cleanChunkInput (const BlockIo& io, int pos, int len) noexcept;
+    bool sidechainChunkIsBad (const BlockIo& io, int pos, int len) const noexcept;
+    void glideDepth (int len) noexcept;
+    bool updateSilenceGate (const BlockIo& io, int pos, int len, bool scBad) noexcept;
+
+    // Detection (Detection.cpp)
+    void detectChunk (const BlockIo& io, int pos, int len, bool zeroFeed) noexcept;
+    void detectChannel (int channel, const float* source, int len, bool zeroFeed) noexcept;
+
+    // Gain computer, once per hop (GainComputer.cpp)
+    void runHopControl (bool analyser) noexcept;
+    void glideThreshold() noexcept;
+    void glideDetectorFilter() noexcept;
+    bool recoverFromNonFiniteState() noexcept;
+    void computeGainTargets (bool analyser) noexcept;
+    double overThreshold (double level, int band) noexcept;
+    void refreshThresholdPowers() noexcept;
+    void runIdleTest() noexcept;
+
+    // Audio band filters, per sample (BandFilters.cpp)
+    void runBandFilters (const BlockIo& io, int pos, int len) noexcept;
+    int collectLiveBands (int* live) const noexcept;
+    void updateBandChannel (int band, int ch) noexcept;
+    void followLinkedChannel (int band) noexcept;
+    static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;
+
+    // Loudness and auto gain, per chunk (AutoGain.cpp)
+    ChunkLoudness measureInput (const BlockIo& io, int pos, int len) noexcept;
+    void measureOutput (const BlockIo& io, int pos, int len, double (&sumOut)[2]) noexcept;
+    void computeMakeupGain (const ChunkLoudness& in, const double (&sumOut)[2], int len) noexcept;
+    void applyMakeupGain (const BlockIo& io, int pos, int len) noexcept;
+    bool autoGainStateIsFinite() const noexcept;
+    void clearAutoGainAfterFault() noexcept;
+
+    // Publication for the display (Publication.cpp)
+    void writeRings (const BlockIo& io, int pos, int len) noexcept;
+    void raiseLevelMeter (int band, double levelDb) noexcept;
+    void raiseReductionMeters() noexcept;
+
+    ChunkFactors chunkFactors;
+
+    // Power of each band's threshold, 10^(T_b / 10) shrunk by a safety margin:
+    // levels below it are surely under the threshold and need no logarithm.
+    double thresholdPower[kMaxBands] {};
+    double thresholdPowerDb = 0.0, thresholdPowerTilt = 0.0;
+    bool thresholdPowerValid = false;
 };
 
 } // namespace duvodad

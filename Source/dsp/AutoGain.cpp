@@ -1,0 +1,261 @@
+#include "DynamicEQEngine.h"
+#include "Simd2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace duvodad
+{
+
+namespace
+{
+    constexpr double kSilentPeak = 1e-6;       // input peak at or below this holds the make-up gain back
+    constexpr double kSilentPower = 1e-7;      // K-weighted mean square at or below this is silence
+    constexpr double kMaxMakeupDb = 24.0;
+    constexpr double kPowerFloor = 1e-12;
+
+    double clampDb (double v) noexcept { return std::clamp (v, 0.0, kMaxMakeupDb); }
+    double powerRatioDb (double in, double out) noexcept { return 10.0 * std::log10 ((in + kPowerFloor) / (out + kPowerFloor)); }
+    double dbToGain (double db) noexcept { return db == 0.0 ? 1.0 : std::pow (10.0, db / 20.0); }
+
+    bool isRestingAtZero (const BiquadStage& s) noexcept { return s.s1 == 0.0 && s.s2 == 0.0; }
+    bool isRestingAtZero (const KWeightingFilter& f) noexcept
+    {
+        return isRestingAtZero (f.shelf) && isRestingAtZero (f.highPass);
+    }
+
+    inline Double2 stageStep (BiquadStage& c0, BiquadStage& c1, Double2 x, Double2& s1, Double2& s2) noexcept
+    {
+        const Double2 y = Double2::of (c0.b0, c1.b0) * x + s1;
+        s1 = Double2::of (c0.b1, c1.b1) * x - Double2::of (c0.a1, c1.a1) * y + s2;
+        s2 = Double2::of (c0.b2, c1.b2) * x - Double2::of (c0.a2, c1.a2) * y;
+        return y;
+    }
+
+    // Sum of squares of the K-weighted chunk of each channel. A filter at rest
+    // fed with zeros stays at rest and outputs zeros, so that case costs nothing.
+    void kWeightedSums (KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len,
+                        double (&sums)[2]) noexcept
+    {
+        sums[0] = sums[1] = 0.0;
+        const bool stereo = x[1] != nullptr;
+
+        bool allZero = true;
+        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+            for (int i = pos; i < pos + len; ++i)
+                allZero = allZero && x[ch][i] == 0.0f;
+        if (allZero && isRestingAtZero (filters[0]) && (! stereo || isRestingAtZero (filters[1])))
+            return;
+
+        if (! stereo)
+        {
+            auto& f = filters[0];
+            for (int i = pos; i < pos + len; ++i)
+            {
+                const double y = f.process (static_cast<double> (x[0][i]));
+                sums[0] += y * y;
+            }
+            return;
+        }
+
+        // Both channels together: identical filters, one per lane.
+        auto& f0 = filters[0];
+        auto& f1 = filters[1];
+        Double2 shelf1 = Double2::of (f0.shelf.s1, f1.shelf.s1), shelf2 = Double2::of (f0.shelf.s2, f1.shelf.s2);
+        Double2 hp1 = Double2::of (f0.highPass.s1, f1.highPass.s1), hp2 = Double2::of (f0.highPass.s2, f1.highPass.s2);
+        Double2 sum = Double2::fill (0.0);
+        for (int i = pos; i < pos + len; ++i)
+        {
+            const Double2 in = Double2::of (static_cast<double> (x[0][i]), static_cast<double> (x[1][i]));
+            const Double2 y = stageStep (f0.highPass, f1.highPass, stageStep (f0.shelf, f1.shelf, in, shelf1, shelf2), hp1, hp2);
+            sum = sum + y * y;
+        }
+        f0.shelf.s1 = shelf1.lane0(), f1.shelf.s1 = shelf1.lane1();
+        f0.shelf.s2 = shelf2.lane0(), f1.shelf.s2 = shelf2.lane1();
+        f0.highPass.s1 = hp1.lane0(), f1.highPass.s1 = hp1.lane1();
+        f0.highPass.s2 = hp2.lane0(), f1.highPass.s2 = hp2.lane1();
+        sums[0] = sum.lane0();
+        sums[1] = sum.lane1();
+    }
+} // namespace
+
+DynamicEQEngine::ChunkLoudness DynamicEQEngine::measureInput (const BlockIo& io, int pos, int len) noexcept
+{
+    ChunkLoudness m;
+    const float* const x[2] = { io.audio[0], io.audio[1] };
+    kWeightedSums (kwIn, x, pos, len, m.sumIn);
+
+    float peak = 0.0f;
+    for (auto* channel : x)
+        if (channel != nullptr)
+            for (int i = pos; i < pos + len; ++i)
+                peak = std::max (peak, std::abs (channel[i]));
+    m.peakIn = peak;
+    return m;
+}
+
+void DynamicEQEngine::measureOutput (const BlockIo& io, int pos, int len, double (&sumOut)[2]) noexcept
+{
+    const float* const x[2] = { io.audio[0], io.audio[1] };
+    kWeightedSums (kwOut, x, pos, len, sumOut);
+}
+
+bool DynamicEQEngine::autoGainStateIsFinite() const noexcept
+{
+    const double sum = inPower[0] + inPower[1] + outPower[0] + outPower[1] + agGainDb[0] + agGainDb[1]
+                     + agFrozenDb[0] + agFrozenDb[1] + agFade;
+    return std::isfinite (sum);
+}
+
+void DynamicEQEngine::clearAutoGainAfterFault() noexcept
+{
+    nanEvents.fetch_add (1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        kwIn[ch].clearState();
+        kwOut[ch].clearState();
+        inPower[ch] = outPower[ch] = 0.0;
+        agGainDb[ch] = agFrozenDb[ch] = agHoldDb[ch] = 0.0;
+        makeupGain[ch] = makeupPrev[ch] = 1.0;
+    }
+    agFade = 0.0;
+    agSilentSamples = 0.0;
+}
+
+void DynamicEQEngine::computeMakeupGain (const ChunkLoudness& inLoudness, const double (&sumOutIn)[2], int len) noexcept
+{
+    const auto& f = chunkFactors;
+    const double n = len;
+    ChunkLoudness in = inLoudness;
+    double sumOut[2] = { sumOutIn[0], sumOutIn[1] };
+
+    if (! autoGainStateIsFinite())
+    {
+        clearAutoGainAfterFault();
+        in = ChunkLoudness {};
+        sumOut[0] = sumOut[1] = 0.0;
+    }
+
+    agFade = agFade * f.agFade[len];
+    if (agFade < 0.001)
+        agFade = 0.0;
+
+    // Hold: while the input is silent the make-up gain is held back, so that
+    // silence is not boosted; it is let go again as soon as signal returns.
+    const double holdStep = f.agHold[len];
+    const bool silentPeak = in.peakIn <= kSilentPeak;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double& hold = agHoldDb[ch];
+        if (silentPeak)
+        {
+            hold = hold + (agGainDb[ch] - hold) * holdStep;
+        }
+        else
+        {
+            hold = hold + (0.0 - hold) * holdStep;
+            if (hold < 1e-4)
+                hold = 0.0;
+        }
+        hold = std::clamp (hold, 0.0, std::max (agGainDb[ch], 0.0));
+    }
+
+    const double msIn[2] = { in.sumIn[0] / n, in.sumIn[1] / n };
+    const double msOut[2] = { sumOut[0] / n, sumOut[1] / n };
+    const double kp = f.agPower[len];
+    for (int ch = 0; ch < (stereoInput ? 2 : 1); ++ch)
+        if (msIn[ch] > kSilentPower)
+        {
+            inPower[ch] = msIn[ch] + (inPower[ch] - msIn[ch]) * kp;
+            outPower[ch] = msOut[ch] + (outPower[ch] - msOut[ch]) * kp;
+        }
+
+    double appliedDb[2];
+    if (! autoGainOn)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            agGainDb[ch] = agGainDb[ch] * f.agOffDecay[len];
+            appliedDb[ch] = (1.0 - agFade) * agGainDb[ch] + agFade * agFrozenDb[ch];
+        }
+    }
+    else
+    {
+        const double inPow = stereoInput ? std::max (msIn[0], msIn[1]) : msIn[0];
+        if (inPow <= kSilentPower)
+        {
+            agSilentSamples += n;
+            for (int ch = 0; ch < 2; ++ch)
+                appliedDb[ch] = (1.0 - agFade) * (agGainDb[ch] - agHoldDb[ch]) + agFade * agFrozenDb[ch];
+        }
+        else
+        {
+            agSilentSamples = 0.0;
+            const double combined = clampDb (powerRatioDb (inPower[0] + inPower[1], outPower[0] + outPower[1]));
+            double target[2] = { combined, combined };
+            if (stereoInput && stereoLink < 0.999)
+            {
+                const double k = stereoLink;
+                for (int ch = 0; ch < 2; ++ch)
+                    target[ch] = k * combined + (1.0 - k) * clampDb (powerRatioDb (inPower[ch], outPower[ch]));
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double r = target[ch] > agGainDb[ch] ? f.agRise[len] : f.agFall[len];
+                agGainDb[ch] = target[ch] + (agGainDb[ch] - target[ch]) * r;
+            }
+            if (agJustSwitched)
+            {
+                agGainDb[0] = target[0];
+                agGainDb[1] = target[1];
+                agJustSwitched = false;
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                appliedDb[ch] = (1.0 - agFade) * (agGainDb[ch] - std::min (std::max (agGainDb[ch], 0.0), agHoldDb[ch]))
+                                + agFade * agFrozenDb[ch];
+        }
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        makeupGain[ch] = dbToGain (appliedDb[ch]);
+}
+
+void DynamicEQEngine::applyMakeupGain (const BlockIo& io, int pos, int len) noexcept
+{
+    auto nearUnity = [] (double g) { return std::abs (g - 1.0) <= 1e-6; };
+    if (nearUnity (makeupGain[0]) && nearUnity (makeupGain[1]) && nearUnity (makeupPrev[0])
+        && nearUnity (makeupPrev[1]))
+    {
+        makeupPrev[0] = makeupGain[0];
+        makeupPrev[1] = makeupGain[1];
+        return;
+    }
+
+    const double n = len;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* x = io.audio[ch];
+        const double target = makeupGain[ch], start = makeupPrev[ch];
+        if (x != nullptr)
+        {
+            if (target >= start)
+            {
+                // A rising gain ramps over the chunk.
+                for (int j = 1; j <= len; ++j)
+                    x[pos + j - 1] = static_cast<float> (static_cast<double> (x[pos + j - 1])
+                                                         * (start + j * (target - start) / n));
+            }
+            else
+            {
+                // A falling gain is already smooth and takes effect at once.
+                for (int i = pos; i < pos + len; ++i)
+                    x[i] = static_cast<float> (static_cast<double> (x[i]) * target);
+            }
+        }
+        makeupPrev[ch] = target;
+    }
+}
+
+} // namespace duvodad

@@ -1,0 +1,87 @@
+#pragma once
+
+// Two doubles processed together: adjacent bands of a detector bank, or the two
+// channels of a band filter. Every operation is the plain IEEE operation lane by
+// lane, so results are bit-equal to the scalar formulas.
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define DUVODAD_SIMD2_SSE2 1
+#endif
+
+#include <cmath>
+
+namespace duvodad
+{
+
+#if DUVODAD_SIMD2_SSE2
+
+struct Double2
+{
+    __m128d v;
+
+    static Double2 load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Double2 of (double lane0, double lane1) noexcept { return { _mm_set_pd (lane1, lane0) }; }
+    void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
+    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+};
+
+inline Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+inline Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+inline Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+inline Double2 operator- (Double2 a) noexcept { return { _mm_xor_pd (a.v, _mm_set1_pd (-0.0)) }; }
+inline Double2 abs (Double2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+
+// Lane mask of a > b, and a per-lane choice between two values by such a mask.
+struct Mask2
+{
+    __m128d m;
+};
+inline Mask2 greaterThan (Double2 a, Double2 b) noexcept { return { _mm_cmpgt_pd (a.v, b.v) }; }
+inline Double2 select (Mask2 mask, Double2 ifTrue, Double2 ifFalse) noexcept
+{
+    return { _mm_or_pd (_mm_and_pd (mask.m, ifTrue.v), _mm_andnot_pd (mask.m, ifFalse.v)) };
+}
+inline Mask2 laneMask (bool lane0, bool lane1) noexcept
+{
+    const __m128i bits = _mm_set_epi64x (lane1 ? -1 : 0, lane0 ? -1 : 0);
+    return { _mm_castsi128_pd (bits) };
+}
+
+#else
+
+struct Double2
+{
+    double a, b;
+
+    static Double2 load (const double* p) noexcept { return { p[0], p[1] }; }
+    static Double2 fill (double x) noexcept { return { x, x }; }
+    static Double2 of (double lane0, double lane1) noexcept { return { lane0, lane1 }; }
+    void store (double* p) const noexcept
+    {
+        p[0] = a;
+        p[1] = b;
+    }
+    double lane0() const noexcept { return a; }
+    double lane1() const noexcept { return b; }
+};
+
+inline Double2 operator+ (Double2 x, Double2 y) noexcept { return { x.a + y.a, x.b + y.b }; }
+inline Double2 operator- (Double2 x, Double2 y) noexcept { return { x.a - y.a, x.b - y.b }; }
+inline Double2 operator* (Double2 x, Double2 y) noexcept { return { x.a * y.a, x.b * y.b }; }
+inline Double2 operator- (Double2 x) noexcept { return { -x.a, -x.b }; }
+inline Double2 abs (Double2 x) noexcept { return { std::fabs (x.a), std::fabs (x.b) }; }
+
+struct Mask2
+{
+    bool a, b;
+};
+inline Mask2 greaterThan (Double2 x, Double2 y) noexcept { return { x.a > y.a, x.b > y.b }; }
+inline Double2 select (Mask2 m, Double2 t, Double2 f) noexcept { return { m.a ? t.a : f.a, m.b ? t.b : f.b }; }
+inline Mask2 laneMask (bool lane0, bool lane1) noexcept { return { lane0, lane1 }; }
+
+#endif
+
+} // namespace duvodad

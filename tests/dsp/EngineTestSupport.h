@@ -1,0 +1,158 @@
+#pragma once
+
+#include "dsp/DynamicEQEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Shared helpers for the engine tests: settings with the plug-in's defaults,
+// an engine prepared the way the processor prepares it, and test signals.
+namespace enginetest
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct Settings
+{
+    double thresholdDb = 0.0, attackMs = 10.0, releaseMs = 100.0;
+    double hpfHz = 20.0;
+    int hpfStages = 4;
+    double lpfHz = 20000.0;
+    int lpfStages = 4;
+    bool autoGain = false, peak = false, delta = false;
+    double link = 1.0, depth = 1.0;
+    bool extSc = false;
+    double tilt = 0.0, bellHz = 632.0, bellDb = 0.0, bellQ = 1.0;
+
+    void applyTo (duvodad::DynamicEQEngine& e) const
+    {
+        e.setParameters (thresholdDb, attackMs, releaseMs, hpfHz, hpfStages, lpfHz, lpfStages, autoGain, peak,
+                         delta, link, depth, extSc, tilt, bellHz, bellDb, bellQ, 1.0, false);
+    }
+};
+
+// What the processor does around every engine block: fixed settings and the
+// overlap-row duty.
+inline void runProcessorDuties (duvodad::DynamicEQEngine& e)
+{
+    e.autoGainRiseSec = 0.35;
+    e.autoGainFallSec = 0.6;
+    e.requestedSpacingOct = 1.0 / 3.0;
+    if (! e.hugRowsComplete && e.gridBandCount > 0 && e.hugRowNext < 0)
+    {
+        for (auto& row : e.hugRows)
+            for (auto& v : row)
+                v = 0.0;
+        e.hugRowNext = 0;
+    }
+    e.overlapCompOn = true;
+}
+
+inline std::unique_ptr<duvodad::DynamicEQEngine> makeEngine (double fs = 48000.0)
+{
+    auto e = std::make_unique<duvodad::DynamicEQEngine>();
+    e->prepare (fs);
+    return e;
+}
+
+inline double bandCentreHz (int band) { return 20.0 * std::pow (2.0, band / 3.0); }
+
+// Deterministic white noise in [-1, 1).
+struct Noise
+{
+    uint32_t state = 0x12345678u;
+    float next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float> (state / 2147483648.0 - 1.0);
+    }
+};
+
+// A multi-channel test signal held as plain vectors.
+struct Signal
+{
+    std::vector<std::vector<float>> channels;
+
+    Signal (int numChannels, int numSamples) : channels (static_cast<size_t> (numChannels),
+                                                         std::vector<float> (static_cast<size_t> (numSamples), 0.0f)) {}
+
+    int numChannels() const { return static_cast<int> (channels.size()); }
+    int numSamples() const { return channels.empty() ? 0 : static_cast<int> (channels[0].size()); }
+    float* channel (int ch) { return channels[static_cast<size_t> (ch)].data(); }
+    const float* channel (int ch) const { return channels[static_cast<size_t> (ch)].data(); }
+
+    void addSine (int ch, double freqHz, double amplitude, double fs, int from = 0, int to = -1)
+    {
+        const int end = to < 0 ? numSamples() : to;
+        for (int i = from; i < end; ++i)
+            channel (ch)[i] += static_cast<float> (amplitude * std::sin (2.0 * kPi * freqHz * i / fs));
+    }
+
+    void addNoise (int ch, double amplitude, uint32_t seed, int from = 0, int to = -1)
+    {
+        Noise n;
+        n.state = seed;
+        const int end = to < 0 ? numSamples() : to;
+        for (int i = from; i < end; ++i)
+            channel (ch)[i] += static_cast<float> (amplitude * n.next());
+    }
+};
+
+// Runs the whole signal through the engine in place, in blocks of the given size,
+// with the processor's per-block calls.
+inline void processInBlocks (duvodad::DynamicEQEngine& e, const Settings& s, Signal& audio, int blockSize,
+                             Signal* sidechain = nullptr)
+{
+    const int total = audio.numSamples();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = std::min (blockSize, total - start);
+        std::vector<float*> ptrs;
+        for (int ch = 0; ch < audio.numChannels(); ++ch)
+            ptrs.push_back (audio.channel (ch) + start);
+        juce::AudioBuffer<float> buffer (ptrs.data(), audio.numChannels(), n);
+
+        std::vector<float*> scPtrs;
+        juce::AudioBuffer<float> scBuffer;
+        if (sidechain != nullptr)
+        {
+            for (int ch = 0; ch < sidechain->numChannels(); ++ch)
+                scPtrs.push_back (sidechain->channel (ch) + start);
+            scBuffer.setDataToReferTo (scPtrs.data(), sidechain->numChannels(), n);
+        }
+
+        runProcessorDuties (e);
+        s.applyTo (e);
+        e.process (buffer, sidechain != nullptr ? &scBuffer : nullptr);
+    }
+}
+
+// Amplitude of the component at freqHz over samples [from, to) (a single DFT bin
+// on a whole number of periods is exact for a steady sine).
+inline double amplitudeAt (const float* x, int from, int to, double freqHz, double fs)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        const double w = 2.0 * kPi * freqHz * i / fs;
+        re += x[i] * std::cos (w);
+        im += x[i] * std::sin (w);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / (to - from);
+}
+
+inline double toDb (double amplitude) { return 20.0 * std::log10 (amplitude); }
+
+inline double rms (const float* x, int from, int to)
+{
+    double sum = 0.0;
+    for (int i = from; i < to; ++i)
+        sum += static_cast<double> (x[i]) * x[i];
+    return std::sqrt (sum / (to - from));
+}
+} // namespace enginetest
