@@ -113,48 +113,66 @@ TEST (MidSideStage, MidOnlyLeavesTheSideOfTheInputUntouched)
     setParameter (*p, "msBalance", 0.0f);
 
     juce::AudioBuffer<float> buffer (2, kBlock);
-    float worstSide = 0.0f;
+    float worstSide = 0.0f, largestMidChange = 0.0f;
     for (int block = 0; block < 24; ++block)
     {
         const long long first = (long long) block * kBlock;
         MidSideSignal::fill (buffer, first);
         processBlock (*p, buffer);
-        if (first >= kRampSamples + kBlock)
+        // The side lane lets go of the engine once the matrix is at mid/side
+        // (40 ms), then fades to its dry copy from the next block (40 ms).
+        if (first >= 2 * kRampSamples + 2 * kBlock)
             for (int i = 0; i < kBlock; ++i)
+            {
                 worstSide = std::max (worstSide, std::abs (sideOf (buffer, i) - MidSideSignal::side (first + i)));
+                largestMidChange = std::max (largestMidChange, std::abs (midOf (buffer, i) - MidSideSignal::mid (first + i)));
+            }
     }
     EXPECT_LT (worstSide, kRounding);
+    EXPECT_GT (largestMidChange, 0.05f); // the mid lane is processed
     EXPECT_EQ (ProcessorTestAccess::msBlend (*p), 1.0f);
     EXPECT_EQ (ProcessorTestAccess::sideRestoreFade (*p), 1.0f);
 }
 
-TEST (MidSideStage, SideOnlyInDeltaModeSilencesTheMidLane)
+TEST (MidSideStage, SideOnlyInDeltaModeSilencesTheMidLaneAndPlaysWhatTheSideLost)
 {
     constexpr int kBlock = 512;
-    auto p = makeProcessor (2, Sidechain::none, kFs, kBlock);
-    makeEngineCutHard (*p);
-    setParameter (*p, "msBalance", 100.0f);
-    setParameter (*p, "delta", 1.0f);
+    auto delta = makeProcessor (2, Sidechain::none, kFs, kBlock);
+    auto normal = makeProcessor (2, Sidechain::none, kFs, kBlock);
+    for (auto* p : { delta.get(), normal.get() })
+    {
+        makeEngineCutHard (*p);
+        setParameter (*p, "msBalance", 100.0f);
+    }
+    setParameter (*delta, "delta", 1.0f);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    float worstMid = 0.0f;
-    float largestStep = 0.0f;
-    float previousMid = 0.0f;
+    juce::AudioBuffer<float> heard (2, kBlock), removed (2, kBlock);
+    float worstMid = 0.0f, worstSideSum = 0.0f, largestRemoved = 0.0f;
+    float largestStep = 0.0f, previousMid = 0.0f;
     for (int block = 0; block < 24; ++block)
     {
         const long long first = (long long) block * kBlock;
-        MidSideSignal::fill (buffer, first);
-        processBlock (*p, buffer);
+        MidSideSignal::fill (heard, first);
+        MidSideSignal::fill (removed, first);
+        processBlock (*normal, heard);
+        processBlock (*delta, removed);
         for (int i = 0; i < kBlock; ++i)
         {
-            if (first + i >= 2 * kRampSamples + 2 * kBlock) // blend ramp, then the lane fade from the next block
-                worstMid = std::max (worstMid, std::abs (midOf (buffer, i)));
             if (first + i > 0)
-                largestStep = std::max (largestStep, std::abs (midOf (buffer, i) - previousMid));
-            previousMid = midOf (buffer, i);
+                largestStep = std::max (largestStep, std::abs (midOf (removed, i) - previousMid));
+            previousMid = midOf (removed, i);
+            // Blend ramp, then the lane fade from the next block.
+            if (first + i < 2 * kRampSamples + 2 * kBlock)
+                continue;
+            worstMid = std::max (worstMid, std::abs (midOf (removed, i)));
+            const float sideSum = sideOf (heard, i) + sideOf (removed, i);
+            worstSideSum = std::max (worstSideSum, std::abs (sideSum - MidSideSignal::side (first + i)));
+            largestRemoved = std::max (largestRemoved, std::abs (sideOf (removed, i)));
         }
     }
     EXPECT_LT (worstMid, kRounding);
+    EXPECT_LT (worstSideSum, 1.0e-5f); // what is heard plus what was removed is the input side
+    EXPECT_GT (largestRemoved, 0.05f);
     // A 1 kHz sine of 0.4 moves by at most 0.053 per sample: the lane fades, it does not jump.
     EXPECT_LT (largestStep, 0.06f);
 }

@@ -192,4 +192,6 @@ TEST (ProcessorThreads, DisplayReadsPublicationAreasWhileTheAudioCallbackRuns)
 
     EXPECT_EQ (reader.faults, 0);
     EXPECT_GT (reader.snapshotsTaken, 0);
+    EXPECT_GT (reader.inputSamplesDrained, 0);
+    EXPECT_GT (reader.sidechainSamplesDrained, 0);
 }

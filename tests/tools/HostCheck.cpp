@@ -94,6 +94,7 @@ namespace
         void checkFormat (juce::AudioPluginFormat& format, const juce::String& identifier, host_check::Format which)
         {
             std::cout << format.getName() << ": " << identifier << std::endl;
+            layoutsReported.clear();
             juce::OwnedArray<juce::PluginDescription> types;
             format.findAllTypesForFile (types, identifier);
             tally.check (types.size() == 1, "the bundle holds one plug-in");
@@ -154,8 +155,9 @@ namespace
             const bool accepted = plugin->setBusesLayout (layout);
             if (required || accepted)
                 tally.check (accepted, "accepts " + describe (layout));
-            else
+            else if (! layoutsReported.contains (describe (layout)))
                 std::cout << "  info  " << describe (layout) << " not offered" << std::endl;
+            layoutsReported.addIfNotAlreadyThere (describe (layout));
             if (accepted)
                 play (*plugin, scenario, {});
         }
@@ -197,6 +199,7 @@ namespace
         }
 
         juce::File referenceFolder;
+        juce::StringArray layoutsReported;
         Tally tally;
     };
 
