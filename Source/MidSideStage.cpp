@@ -43,6 +43,21 @@ namespace
         }
     };
 
+    // The engine zeroes non-finite input; the dry copy must not bring it back.
+    void copyWithoutNonFinite (float* dest, const float* source, int n) noexcept
+    {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            dest[i] = source[i];
+            sum += source[i];
+        }
+        if (! std::isfinite (sum))
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (dest[i]))
+                    dest[i] = 0.0f;
+    }
+
     enum class Direction { encode, decode };
 
     // Runs channels 0 and 1 through the matrix while the blend moves from start
@@ -147,7 +162,7 @@ void DUVodADAudioProcessor::processMidSide (juce::AudioBuffer<float>& main, juce
     const bool dryCopied = needsDryCopy && fitsDryBuffer;
     if (dryCopied)
         for (int ch = 0; ch < 2; ++ch)
-            dryBuffer.copyFrom (ch, 0, main, ch, 0, n);
+            copyWithoutNonFinite (dryBuffer.getWritePointer (ch), main.getReadPointer (ch), n);
 
     if (sidechain != nullptr && sidechain->getNumChannels() >= 2 && n > 0)
         runMatrix (*sidechain, start, target, step, Direction::encode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace processor_test;
@@ -317,4 +318,26 @@ TEST (MidSideStage, BlockLongerThanTheDryBufferRampsBackTowardLeftRight)
 
     runAndCompareWithInput (*p, 512, 1, 0, [] (int) {});
     EXPECT_NEAR (ProcessorTestAccess::msBlend (*p), 512.0 / kRampSamples, 1.0e-6);
+}
+
+TEST (MidSideStage, NonFiniteInputDoesNotComeBackThroughTheRestoredLane)
+{
+    constexpr int kBlock = 512;
+    auto p = makeProcessor (2, Sidechain::none, kFs, kBlock);
+    setParameter (*p, "msBalance", 0.0f);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    for (int block = 0; block < 12; ++block)
+    {
+        MidSideSignal::fill (buffer, (long long) block * kBlock);
+        if (block >= 8)
+        {
+            buffer.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+            buffer.setSample (1, 300, std::numeric_limits<float>::infinity());
+        }
+        processBlock (*p, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " channel " << ch << " sample " << i;
+    }
+    EXPECT_GT (p->engine.nanEvents.load(), 0);
 }
