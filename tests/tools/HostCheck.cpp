@@ -108,6 +108,7 @@ namespace
                 checkLayout (format, description, scenario, (scenario.formats & which) != 0);
             if (which == host_check::vst3)
                 checkRefusedLayouts (format, description);
+            stress (format, description, which == host_check::vst3, which == host_check::lv2);
         }
 
         int finish()
@@ -180,6 +181,92 @@ namespace
             }
             const float difference = largestDifference (output, reference);
             tally.check (difference <= kTolerance, title + " plays as in-process: " + differenceText (difference));
+        }
+
+        // What validators and users do: random automation of every parameter,
+        // state saved and restored while playing, other rates, block sizes from
+        // 0 to twice the prepared one, and (where the format can) other buses
+        // between preparations. Every output sample must stay finite.
+        void stress (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool changeBuses,
+                     bool longerBlocks)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+
+            struct Preparation
+            {
+                double sampleRate;
+                int blockSize;
+            };
+            const Preparation preparations[] = { { 44100.0, 256 }, { 48000.0, 512 }, { 96000.0, 64 },
+                                                 { 48000.0, 1 }, { 44100.0, 1024 }, { 96000.0, 333 } };
+            juce::Random rng (20250);
+            long long blocks = 0, nonFinite = 0;
+            bool layoutsAccepted = true, stateRestored = true;
+
+            for (const auto& preparation : preparations)
+            {
+                if (changeBuses)
+                {
+                    const auto& scenario = host_check::scenarios()[(size_t) rng.nextInt ((int) host_check::scenarios().size())];
+                    layoutsAccepted = plugin->setBusesLayout (host_check::layoutOf (scenario)) && layoutsAccepted;
+                }
+                plugin->setRateAndBufferSizeDetails (preparation.sampleRate, preparation.blockSize);
+                plugin->prepareToPlay (preparation.sampleRate, preparation.blockSize);
+
+                const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+                const int mainChannels = plugin->getMainBusNumOutputChannels();
+                juce::AudioBuffer<float> buffer (channels, 2 * preparation.blockSize);
+                juce::MidiBuffer midi;
+                for (int block = 0; block < 120; ++block, ++blocks)
+                {
+                    automateRandomly (*plugin, rng);
+                    if (block % 40 == 39)
+                        stateRestored = roundTripState (*plugin) && stateRestored;
+
+                    const int sizes[] = { 0, 1, preparation.blockSize, 2 * preparation.blockSize,
+                                          rng.nextInt (preparation.blockSize + 1) };
+                    const int n = juce::jmin (sizes[rng.nextInt (5)], (longerBlocks ? 2 : 1) * preparation.blockSize);
+                    buffer.setSize (channels, n, false, false, true);
+                    const float level = rng.nextFloat() * (rng.nextInt (10) == 0 ? 4.0f : 0.5f);
+                    for (int ch = 0; ch < channels; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            buffer.setSample (ch, i, level * (2.0f * rng.nextFloat() - 1.0f));
+                    plugin->processBlock (buffer, midi);
+                    for (int ch = 0; ch < mainChannels; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+                }
+                plugin->releaseResources();
+            }
+
+            if (changeBuses)
+                tally.check (layoutsAccepted, "every layout is accepted between preparations");
+            tally.check (stateRestored, "the state is saved and restored while playing");
+            tally.check (nonFinite == 0, juce::String (blocks) + " blocks of random automation, block sizes, rates and "
+                                         "state restores: " + juce::String (nonFinite) + " non-finite samples");
+        }
+
+        static void automateRandomly (juce::AudioPluginInstance& plugin, juce::Random& rng)
+        {
+            const auto& parameters = plugin.getParameters();
+            for (int change = 0; change < 3; ++change)
+            {
+                auto* param = parameters[rng.nextInt (parameters.size())];
+                if (! param->getName (100).containsIgnoreCase ("bypass"))
+                    param->setValue (rng.nextFloat());
+            }
+        }
+
+        static bool roundTripState (juce::AudioPluginInstance& plugin)
+        {
+            juce::MemoryBlock state;
+            plugin.getStateInformation (state);
+            if (state.isEmpty())
+                return false;
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+            return true;
         }
 
         void checkRefusedLayouts (juce::AudioPluginFormat& format, const juce::PluginDescription& description)
