@@ -6,7 +6,7 @@
 class CurveToggleButton : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    explicit CurveToggleButton (const juce::String& name = {}) : juce::Button (name) {}
 
     float panelScale = 1.5f;
 

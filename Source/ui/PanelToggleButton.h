@@ -6,7 +6,7 @@
 class PanelToggleButton : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    explicit PanelToggleButton (const juce::String& name = {}) : juce::Button (name) {}
 
     float panelScale = 1.5f;  // editor scale
     bool active = false;      // the panel it controls is open (horizontal) or hidden (vertical)

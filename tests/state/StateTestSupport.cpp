@@ -29,7 +29,7 @@ namespace
 
 ScopedTemporaryHome::ScopedTemporaryHome()
 {
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-state-home", {});
+    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimel-state-home-" + juce::Uuid().toString());
     home.createDirectory();
 
     hadHome = std::getenv ("HOME") != nullptr;
