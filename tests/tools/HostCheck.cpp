@@ -47,26 +47,21 @@ namespace
         return nullptr;
     }
 
-    // Sets a parameter as a host does: a switch or choice by its position, a
-    // value by typing its number into the parameter's own text conversion.
+    // Sets a parameter as a host does: a switch or choice the host knows as
+    // one by its position, anything else by typing its number into the
+    // parameter's text conversion (the plug-in's own for VST3, the declared
+    // range for LV2, where a choice is a number from 0 up).
     bool setHosted (juce::AudioPluginInstance& plugin, const host_check::ParameterSetting& setting)
     {
         auto* param = findParameter (plugin, setting.name);
         if (param == nullptr)
             return false;
-        float normalised = 0.0f;
-        if (setting.isIndex)
-        {
-            const int steps = param->getNumSteps();
-            if (steps < 2 || setting.value > (float) (steps - 1))
-                return false;
-            normalised = setting.value / (float) (steps - 1);
-        }
-        else
-        {
-            normalised = param->getValueForText (juce::String (setting.value));
-        }
-        param->setValue (normalised);
+        const int steps = param->getNumSteps();
+        const bool hostKnowsPositions = setting.isIndex && steps >= 2 && steps < 1000;
+        if (hostKnowsPositions && setting.value > (float) (steps - 1))
+            return false;
+        param->setValue (hostKnowsPositions ? setting.value / (float) (steps - 1)
+                                            : param->getValueForText (juce::String (setting.value)));
         return true;
     }
 
@@ -84,6 +79,30 @@ namespace
             return "bit-exact";
         return "largest difference " + juce::String (difference, 9) + " ("
                + juce::String (juce::Decibels::gainToDecibels (difference, -300.0f), 1) + " dBFS)";
+    }
+
+    // Where two runs part: channel, sample and block, so a failure points at its cause.
+    juce::String firstDifferenceText (const std::vector<float>& a, const std::vector<float>& b,
+                                      const host_check::Scenario& scenario)
+    {
+        const size_t perChannel = a.size() / (size_t) scenario.mainChannels;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (! (std::abs (a[i] - b[i]) <= kTolerance))
+            {
+                const auto sample = (long long) (i % perChannel);
+                long long blockStart = 0;
+                int block = 0;
+                for (int size : host_check::blockSizes())
+                {
+                    if (sample < blockStart + size)
+                        break;
+                    blockStart += size;
+                    ++block;
+                }
+                return "channel " + juce::String ((int) (i / perChannel)) + " sample " + juce::String (sample)
+                       + " (block " + juce::String (block) + ")";
+            }
+        return {};
     }
 
     class HostCheck
@@ -180,7 +199,10 @@ namespace
                 return;
             }
             const float difference = largestDifference (output, reference);
-            tally.check (difference <= kTolerance, title + " plays as in-process: " + differenceText (difference));
+            auto result = title + " plays as in-process: " + differenceText (difference);
+            if (difference > kTolerance)
+                result << ", first at " << firstDifferenceText (output, reference, scenario);
+            tally.check (difference <= kTolerance, result);
         }
 
         // What validators and users do: random automation of every parameter,
