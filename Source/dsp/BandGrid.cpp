@@ -172,6 +172,29 @@ void DynamicEQEngine::buildHugRows (int rows) noexcept
     }
 }
 
+// The cut that lands on band b's centre from its neighbours' filters.
+static inline double neighbourSpill (const double (&row)[7], const double* x, int b, int n) noexcept
+{
+    double spill = 0.0;
+    if (b >= 3 && b + 3 < n)
+    {
+        spill += row[0] * x[b - 3];
+        spill += row[1] * x[b - 2];
+        spill += row[2] * x[b - 1];
+        spill += row[4] * x[b + 1];
+        spill += row[5] * x[b + 2];
+        spill += row[6] * x[b + 3];
+        return spill;
+    }
+    for (int k = -3; k <= 3; ++k)
+    {
+        const int nb = b + k;
+        if (k != 0 && nb >= 0 && nb < n)
+            spill += row[k + 3] * x[nb];
+    }
+    return spill;
+}
+
 void DynamicEQEngine::compensateOverlap (double* targets) noexcept
 {
     const int n = processBandCount;
@@ -181,17 +204,26 @@ void DynamicEQEngine::compensateOverlap (double* targets) noexcept
     double original[kMaxBands];
     std::copy (targets, targets + n, original);
 
+    // With no negative overlap entry a band without a target stays at zero in
+    // every sweep (zero minus a non-negative spill, floored at zero) and adds
+    // nothing to its neighbours' sums, so only the bands with a target are
+    // visited. That is the usual case: most bands are not cutting.
+    bool rowsNonNegative = true;
+    for (int b = 0; b < n; ++b)
+        for (double entry : hugRows[b])
+            rowsNonNegative = rowsNonNegative && entry >= 0.0;
+
+    int visit[kMaxBands];
+    int visitCount = 0;
+    for (int b = 0; b < n; ++b)
+        if (! rowsNonNegative || original[b] != 0.0)
+            visit[visitCount++] = b;
+
     for (int sweep = 0; sweep < 4; ++sweep)
-        for (int b = 0; b < n; ++b)
+        for (int k = 0; k < visitCount; ++k)
         {
-            double spill = 0.0;
-            for (int k = -3; k <= 3; ++k)
-            {
-                const int nb = b + k;
-                if (k != 0 && nb >= 0 && nb < n)
-                    spill += hugRows[b][k + 3] * targets[nb];
-            }
-            targets[b] = std::max (0.0, original[b] - spill);
+            const int b = visit[k];
+            targets[b] = std::max (0.0, original[b] - neighbourSpill (hugRows[b], targets, b, n));
         }
 }
 

@@ -50,10 +50,10 @@ namespace
             b0 = loadLanes<V> (v.bank.b0 + b);
             a1 = loadLanes<V> (v.bank.a1 + b);
             a2 = loadLanes<V> (v.bank.a2 + b);
-            s1a = loadLanes<V> (v.bank.s1a + b);
-            s2a = loadLanes<V> (v.bank.s2a + b);
-            s1b = loadLanes<V> (v.bank.s1b + b);
-            s2b = loadLanes<V> (v.bank.s2b + b);
+            s1a = -loadLanes<V> (v.bank.s1a + b);
+            s2a = -loadLanes<V> (v.bank.s2a + b);
+            s1b = -loadLanes<V> (v.bank.s1b + b);
+            s2b = -loadLanes<V> (v.bank.s2b + b);
             env = loadLanes<V> (v.env + b);
             envCoef = loadLanes<V> (v.envCoef + b);
             attackCoef = loadLanes<V> (v.attackCoef + b);
@@ -61,28 +61,30 @@ namespace
 
         void store (const BankView& v, int b) const noexcept
         {
-            storeLanes (v.bank.s1a + b, s1a);
-            storeLanes (v.bank.s2a + b, s2a);
-            storeLanes (v.bank.s1b + b, s1b);
-            storeLanes (v.bank.s2b + b, s2b);
+            storeLanes (v.bank.s1a + b, -s1a);
+            storeLanes (v.bank.s2a + b, -s2a);
+            storeLanes (v.bank.s1b + b, -s1b);
+            storeLanes (v.bank.s2b + b, -s2b);
             storeLanes (v.env + b, env);
         }
 
         // The constant-peak band-pass has b1 = 0 and b2 = -b0 (both exact), so
-        // b1 u drops out and b2 u is -(b0 u): the same numbers as the full
-        // transposed direct form II with fewer multiplications.
+        // b1 u drops out and b2 u is -(b0 u). With the states held negated
+        // while in registers (s1a, s2a, ... hold -s1, -s2) every step is
+        // then the same numbers as the full transposed direct form II:
+        // y = b0 u + s1, s1 = s2 - a1 y, s2 = -(b0 u + a2 y).
         template <bool Peak>
         inline void step (V u) noexcept
         {
             const V p1 = b0 * u;
-            const V y1 = p1 + s1a;
-            s1a = s2a - a1 * y1;
-            s2a = -(p1 + a2 * y1);
+            const V y1 = p1 - s1a;
+            s1a = a1 * y1 + s2a;
+            s2a = p1 + a2 * y1;
 
             const V p2 = b0 * y1;
-            const V y = p2 + s1b;
-            s1b = s2b - a1 * y;
-            s2b = -(p2 + a2 * y);
+            const V y = p2 - s1b;
+            s1b = a1 * y + s2b;
+            s2b = p2 + a2 * y;
 
             if constexpr (Peak)
             {

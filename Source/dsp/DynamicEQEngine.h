@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 #include "SidechainEQ.h"
+#include "Simd2.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -257,6 +258,11 @@ public:
     std::atomic<float> analyzerPeakDb[kMaxBands] {};
     std::atomic<float> scAnalyzerPeakDb[kMaxBands] {};
 
+    // Diagnostics: run every band through the general per-sample update instead
+    // of the fast paths for quiet and steady bands. The output is identical;
+    // tests use it to prove that.
+    bool generalBandPathOnly = false;
+
     // The display's analysis state: only the display's analysis step touches it.
     int32_t analysisGenerationSeen = 0;
     double analysisSpacingApplied = -1.0;
@@ -327,8 +333,20 @@ private:
     void runIdleTest() noexcept;
 
     // Audio band filters, per sample (BandFilters.cpp)
+    enum class BandMotion
+    {
+        resting, // nothing of the band changes this chunk
+        quiet,   // no filter runs; only the smoothed cut moves
+        steady,  // the filters stay on with the cut above the activation level
+        moving   // may switch on or off: the general per-sample path
+    };
+    static constexpr int kMaxSteadyGroup = 4;
+
     void runBandFilters (const BlockIo& io, int pos, int len) noexcept;
-    int collectLiveBands (int* live) const noexcept;
+    BandMotion classifyBand (int band) const noexcept;
+    void runQuietBand (int band, int len) noexcept;
+    void runMovingBand (int band, Double2* x, int len, bool stereo) noexcept;
+    void runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept;
     void updateBandChannel (int band, int ch) noexcept;
     void followLinkedChannel (int band) noexcept;
     static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;

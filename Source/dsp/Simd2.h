@@ -21,6 +21,7 @@ struct Double2
     __m128d v;
 
     static Double2 load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    static Double2 loadAligned (const double* p) noexcept { return { _mm_load_pd (p) }; } // p 16-byte aligned
     static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
     static Double2 of (double lane0, double lane1) noexcept { return { _mm_set_pd (lane1, lane0) }; }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
@@ -49,6 +50,7 @@ inline Mask2 laneMask (bool lane0, bool lane1) noexcept
     const __m128i bits = _mm_set_epi64x (lane1 ? -1 : 0, lane0 ? -1 : 0);
     return { _mm_castsi128_pd (bits) };
 }
+inline int laneBits (Mask2 mask) noexcept { return _mm_movemask_pd (mask.m); } // bit 0: lane 0, bit 1: lane 1
 
 #else
 
@@ -57,6 +59,7 @@ struct Double2
     double a, b;
 
     static Double2 load (const double* p) noexcept { return { p[0], p[1] }; }
+    static Double2 loadAligned (const double* p) noexcept { return { p[0], p[1] }; }
     static Double2 fill (double x) noexcept { return { x, x }; }
     static Double2 of (double lane0, double lane1) noexcept { return { lane0, lane1 }; }
     void store (double* p) const noexcept
@@ -81,6 +84,7 @@ struct Mask2
 inline Mask2 greaterThan (Double2 x, Double2 y) noexcept { return { x.a > y.a, x.b > y.b }; }
 inline Double2 select (Mask2 m, Double2 t, Double2 f) noexcept { return { m.a ? t.a : f.a, m.b ? t.b : f.b }; }
 inline Mask2 laneMask (bool lane0, bool lane1) noexcept { return { lane0, lane1 }; }
+inline int laneBits (Mask2 m) noexcept { return (m.a ? 1 : 0) | (m.b ? 2 : 0); }
 
 #endif
 
