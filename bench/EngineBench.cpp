@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -159,7 +160,17 @@ Scenario worstScenario (double fs)
     return s;
 }
 
+// Music-like audio with the threshold at 0 dB: nothing is cut, so this is the
+// fixed cost of detection, loudness measurement and the gain computer.
+Scenario detectionOnlyScenario (double fs)
+{
+    Scenario s = musicScenario (fs);
+    s.thresholdDb = 0.0;
+    return s;
+}
+
 void Idle48k (benchmark::State& state) { runEngine (state, 48000.0, idleScenario (48000.0)); }
+void DetectionOnly48k (benchmark::State& state) { runEngine (state, 48000.0, detectionOnlyScenario (48000.0)); }
 void MusicLike48k (benchmark::State& state) { runEngine (state, 48000.0, musicScenario (48000.0)); }
 void WorstCase48k (benchmark::State& state) { runEngine (state, 48000.0, worstScenario (48000.0)); }
 void MusicLike96k (benchmark::State& state) { runEngine (state, 96000.0, musicScenario (96000.0)); }
@@ -170,20 +181,25 @@ const bool contextAdded = []
     benchmark::AddCustomContext ("sizeof(DynamicEQEngine)", std::to_string (sizeof (duvodad::DynamicEQEngine)) + " bytes");
     return true;
 }();
-} // namespace
 
-BENCHMARK (Idle48k)->Unit (benchmark::kMicrosecond);
-BENCHMARK (MusicLike48k)->Unit (benchmark::kMicrosecond);
-BENCHMARK (WorstCase48k)->Unit (benchmark::kMicrosecond);
-BENCHMARK (MusicLike96k)->Unit (benchmark::kMicrosecond);
-BENCHMARK (WorstCase96k)->Unit (benchmark::kMicrosecond);
-namespace {
-Scenario noCutScenario (double fs) { Scenario s = musicScenario (fs); s.thresholdDb = 0.0; return s; }
-void NoCut48k (benchmark::State& state) { runEngine (state, 48000.0, noCutScenario (48000.0)); }
+// On a shared machine the best of several runs is the figure to compare: the
+// fastest time ("min") and the highest real-time factor ("max").
+void registerEngineBenchmark (const char* name, void (*fn) (benchmark::State&))
+{
+    benchmark::RegisterBenchmark (name, fn)
+        ->Unit (benchmark::kMicrosecond)
+        ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+        ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
 }
-BENCHMARK (NoCut48k)->Unit (benchmark::kMicrosecond);
-extern long gSetGainCalls;
-namespace {
-void CountRecomputes (benchmark::State& state) { gSetGainCalls = 0; runEngine (state, 48000.0, musicScenario (48000.0)); state.counters["setGain per sample"] = double(gSetGainCalls) / (state.iterations() * 512.0 + 48000.0); }
-}
-BENCHMARK (CountRecomputes)->Unit (benchmark::kMicrosecond);
+
+const bool benchmarksRegistered = []
+{
+    registerEngineBenchmark ("Idle48k", Idle48k);
+    registerEngineBenchmark ("DetectionOnly48k", DetectionOnly48k);
+    registerEngineBenchmark ("MusicLike48k", MusicLike48k);
+    registerEngineBenchmark ("WorstCase48k", WorstCase48k);
+    registerEngineBenchmark ("MusicLike96k", MusicLike96k);
+    registerEngineBenchmark ("WorstCase96k", WorstCase96k);
+    return true;
+}();
+} // namespace

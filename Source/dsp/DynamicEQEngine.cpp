@@ -46,10 +46,8 @@ void BandFilter::setUnity (int ch) noexcept
     b2[ch] = a2[ch] = (1.0 - alpha) / (1.0 + alpha);
 }
 
-} long gSetGainCalls = 0; namespace duvodad {
 void BandFilter::setGain (int ch, double gainDb) noexcept
 {
-    ++gSetGainCalls;
     const double a = gainToAmplitude (gainDb);
     const double norm = 1.0 + alpha / a;
     b0[ch] = (1.0 + alpha * a) / norm;
