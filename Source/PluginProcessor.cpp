@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include "ParameterTable.h"
 
 #include <cmath>
@@ -109,7 +111,7 @@ void DUVodADAudioProcessor::reset()
 
 juce::AudioProcessorEditor* DUVodADAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DUVodADAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,15 +1,14 @@
 #include "PluginProcessor.h"
 
-// Placeholder host state: the parameter tree as JUCE's binary XML block.
+// The host state is the parameter tree as JUCE's binary XML block; restoring
+// goes through the same migration and application as a preset load.
 void DUVodADAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = presetManager.currentStateTree();
-    tree.setProperty ("presetName", presetManager.currentName, nullptr);
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
+    presetManager.writeHostState (destData);
 }
 
-void DUVodADAudioProcessor::setStateInformation (const void*, int)
+void DUVodADAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    presetManager.restoreHostState (data, sizeInBytes);
     undoManager.clearUndoHistory();
 }

@@ -1,19 +1,141 @@
 #include "PresetManager.h"
 
+#include "state/StateMigration.h"
+#include "state/StateValue.h"
+
 namespace
 {
-    constexpr int kStateVersion = 6;
-}
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier versionProperty { "resVer" };
+    const juce::Identifier presetNameProperty { "presetName" };
+
+    // The value the parameter ends up holding once JUCE has limited and
+    // snapped it. Writing exactly that keeps the tree and the parameter equal,
+    // so JUCE never writes a corrected value later as an extra undo step.
+    double settledValue (const juce::RangedAudioParameter& parameter, double value)
+    {
+        auto settled = (float) value;
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            const float next = parameter.convertFrom0to1 (parameter.convertTo0to1 (settled));
+            if (next == settled)
+                break;
+            settled = next;
+        }
+        return settled;
+    }
+} // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : apvts (state)
 {
+    arrangeInParameterOrder();
     savedStateXml = currentStateTree().toXmlString();
+}
+
+// JUCE creates the children in the order of its ID map; stored states list
+// them in the order the host sees the parameters.
+void PresetManager::arrangeInParameterOrder()
+{
+    int position = 0;
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr)
+            continue;
+
+        const auto child = apvts.state.getChildWithProperty (idProperty, withId->paramID);
+        if (child.isValid())
+            apvts.state.moveChild (apvts.state.indexOf (child), position++, nullptr);
+    }
 }
 
 juce::ValueTree PresetManager::currentStateTree() const
 {
     auto tree = apvts.copyState();
-    tree.setProperty ("resVer", kStateVersion, nullptr);
+    tree.setProperty (versionProperty, StateMigration::currentVersion, nullptr);
     return tree;
+}
+
+void PresetManager::applyState (const juce::ValueTree& tree, bool fromPreset)
+{
+    if (! tree.isValid())
+        return;
+
+    auto state = tree.createCopy();
+    StateMigration::migrate (state);
+
+    if (fromPreset && state.hasProperty (presetNameProperty))
+        currentName = state[presetNameProperty].toString();
+    state.removeProperty (presetNameProperty, nullptr);
+
+    writeValues (state, fromPreset ? "Load preset" : "A/B switch");
+
+    if (fromPreset)
+        savedStateXml = currentStateTree().toXmlString();
+
+    announceChange();
+}
+
+// Every value of state that names a parameter and holds a finite number goes
+// into the live tree as one undo transaction. Anything else keeps its value.
+void PresetManager::writeValues (const juce::ValueTree& state, const juce::String& transactionName)
+{
+    flushPendingParameterChanges();
+
+    auto* undoManager = apvts.undoManager;
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction (transactionName);
+
+    for (const auto& child : state)
+    {
+        const auto id = child[idProperty].toString();
+        auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
+        auto live = apvts.state.getChildWithProperty (idProperty, id);
+        if (parameter == nullptr || ! live.isValid() || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto value = StateValue::number (child[valueProperty]);
+        if (value && std::isfinite (*value))
+            live.setProperty (valueProperty, settledValue (*parameter, *value), undoManager);
+    }
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+}
+
+void PresetManager::resetToDefault()
+{
+    flushPendingParameterChanges();
+
+    auto* undoManager = apvts.undoManager;
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction ("Reset");
+
+    for (auto child : apvts.state)
+        if (auto* parameter = apvts.getParameter (child[idProperty].toString()))
+            child.setProperty (valueProperty,
+                               settledValue (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue())),
+                               undoManager);
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    currentName = {};
+    savedStateXml = currentStateTree().toXmlString();
+    announceChange();
+}
+
+// Parameter moves not yet written into the tree (JUCE writes them on a timer)
+// belong to the edit that made them, not to the transaction about to open.
+void PresetManager::flushPendingParameterChanges()
+{
+    apvts.copyState();
+}
+
+void PresetManager::announceChange()
+{
+    if (onChange != nullptr)
+        onChange();
 }

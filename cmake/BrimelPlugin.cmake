@@ -28,6 +28,15 @@ function(brimel_add_plugin)
         AU_MAIN_TYPE kAudioUnitType_Effect
         LV2URI "${BRIMEL_LV2_URI}")
 
+    # Debian's LV2 validator rejects a few statements that JUCE 7.0.5 writes;
+    # amend them right after JUCE's own metadata step (post-build steps run in order).
+    if(TARGET Brimel_LV2)
+        add_custom_command(TARGET Brimel_LV2 POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:Brimel_LV2>"
+                    -P "${PROJECT_SOURCE_DIR}/cmake/AmendLv2Metadata.cmake"
+            VERBATIM)
+    endif()
+
     file(GLOB_RECURSE brimel_sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/Source/*.cpp"
         "${PROJECT_SOURCE_DIR}/Source/*.h")

@@ -1,0 +1,67 @@
+#include "DetectorEqDisplay.h"
+
+#include "DisplayGeometry.h"
+#include "ui/HouseStyle.h"
+
+#include <cmath>
+
+using namespace DisplayGeometry;
+
+DetectorEqDisplay::Target DetectorEqDisplay::targetAt (juce::Point<float> p) const
+{
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const float tolerance = hitTolerance (scale.u);
+
+    if (showCurves)
+    {
+        const float xBell = xForFrequency (bellHz(), scale.width);
+        const float yBell = bellY (bellGainDb(), scale.s);
+        if (std::hypot (p.x - xBell, p.y - yBell) < 1.7f * tolerance)
+            return bell;
+    }
+
+    // The edges are full-height vertical lines: only the horizontal distance counts.
+    const float xHigh = xForFrequency (hpfHz(), scale.width);
+    const float xLow = xForFrequency (lpfHz(), scale.width);
+    const float dHigh = std::abs (p.x - xHigh);
+    const float dLow = std::abs (p.x - xLow);
+    if (dHigh < tolerance || dLow < tolerance)
+    {
+        // An edge parked against a border is reachable only from the inside.
+        const float zone = edgeZone (scale.s);
+        const bool lowAtLeft = xLow < zone;
+        const bool highAtRight = xHigh > scale.width - zone;
+        if (lowAtLeft && ! highAtRight)
+            return lowPass;
+        if (highAtRight && ! lowAtLeft)
+            return highPass;
+        return dLow >= dHigh ? highPass : lowPass;
+    }
+
+    const float yLine = thresholdLineY (frequencyForX (p.x, scale.width), thresholdDb(), tiltDbPerOct(), scale.u);
+    if (std::abs (p.y - yLine) < tolerance - 1.0f)
+        return thresholdLine;
+
+    return none;
+}
+
+juce::Rectangle<float> DetectorEqDisplay::freqReadoutBounds (Target target) const
+{
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    if (target == thresholdLine)
+        return thresholdReadoutBox (thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u), scale.s);
+    if (target == highPass)
+        return highPassReadoutBox (xForFrequency (hpfHz(), scale.width), scale.s);
+    return lowPassReadoutBox (xForFrequency (lpfHz(), scale.width), scale.s);
+}
+
+juce::Rectangle<float> DetectorEqDisplay::thresholdValueBounds() const
+{
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const auto font = uiFont (11.0f * scale.s, true);
+    const float labelWidth = glyphWidth (font, "THR ");
+    const float referenceWidth = glyphWidth (font, "-0.0");
+    const float valueWidth = glyphWidth (font, juce::String (thresholdDb(), 1));
+    const float top = thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u);
+    return { 16.0f * scale.s + labelWidth, top, 4.0f * scale.s + std::max (referenceWidth, valueWidth), 12.0f * scale.s };
+}

@@ -1,0 +1,121 @@
+#include "DisplayGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DisplayGeometry
+{
+
+Scale Scale::of (float width, float height) noexcept
+{
+    Scale sc;
+    sc.width = width;
+    sc.height = height;
+    sc.u = width / kCanvasWidth;
+    sc.s = std::max (sc.u, 0.5f);
+    return sc;
+}
+
+float xForFrequency (double hz, float width) noexcept
+{
+    const double position = std::log2 (std::max (hz, 20.0) / 20.0) / kLog2FreqRange;
+    return static_cast<float> (width * std::clamp (position, 0.0, 1.0));
+}
+
+double frequencyForX (double x, float width) noexcept
+{
+    if (x < 0.0)
+        return 20.0;
+    if (x > width)
+        return 20000.0;
+    return 20.0 * std::exp2 (x / width * kLog2FreqRange);
+}
+
+float analyserY (double levelDb, float s) noexcept
+{
+    const double y = kTopUnits * s + std::max (-levelDb / 48.0, 0.0) * kSpanUnits * s;
+    return static_cast<float> (std::min (y, static_cast<double> (kBottomUnits * s)));
+}
+
+float gridY (double levelDb, float u) noexcept
+{
+    return static_cast<float> ((kTopUnits + std::clamp (-levelDb / 48.0, 0.0, 1.0) * kSpanUnits) * u);
+}
+
+double thresholdOctaves (double hz) noexcept
+{
+    if (hz < 20.0)
+        return kLowestOctaves;
+    return std::log2 (std::min (hz, 20000.0) / 1000.0);
+}
+
+double thresholdLevelAt (double hz, double thresholdDb, double tiltDbPerOct) noexcept
+{
+    return thresholdDb + tiltDbPerOct * thresholdOctaves (hz);
+}
+
+float thresholdLineY (double hz, double thresholdDb, double tiltDbPerOct, float u) noexcept
+{
+    const double level = thresholdLevelAt (hz, thresholdDb, tiltDbPerOct);
+    return static_cast<float> ((kTopUnits + (-level / 48.0) * kSpanUnits) * u);
+}
+
+float bellY (double gainDb, float s) noexcept
+{
+    const double y = kBellCentreUnits * s - (gainDb / 20.0) * kBellUnitsPer20Db * s;
+    return static_cast<float> (std::clamp (y, static_cast<double> (kTopUnits * s), static_cast<double> (kBottomUnits * s)));
+}
+
+double bellGainForY (double y, float s) noexcept
+{
+    return (kBellCentreUnits * s - y) / (kBellUnitsPer20Db * s) * 20.0;
+}
+
+juce::Rectangle<float> highPassReadoutBox (float xHighPass, float s) noexcept
+{
+    return { xHighPass + 13.0f * s, 99.0f * s, 70.0f * s, 15.0f * s };
+}
+
+juce::Rectangle<float> lowPassReadoutBox (float xLowPass, float s) noexcept
+{
+    return { xLowPass - 13.0f * s - 70.0f * s, 99.0f * s, 70.0f * s, 15.0f * s };
+}
+
+float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u) noexcept
+{
+    const float lineAtLeft = thresholdLineY (20.0, thresholdDb, tiltDbPerOct, u);
+    return std::clamp (lineAtLeft - 15.0f * s, 84.0f * s, 465.0f * s);
+}
+
+juce::Rectangle<float> thresholdReadoutBox (float top, float s) noexcept
+{
+    return { 16.0f * s, top, 92.0f * s, 14.0f * s };
+}
+
+juce::Rectangle<float> bellCell (int cell, float xBell, float yBell, float s) noexcept
+{
+    const float width = 58.0f * s;
+    return { xBell - 87.0f * s + static_cast<float> (cell - 1) * width, yBell - 27.0f * s, width, 14.0f * s };
+}
+
+juce::Rectangle<float> bandOverlayHotArea (float s) noexcept
+{
+    return { 14.0f * s, 6.0f * s, 52.0f * s, 15.0f * s };
+}
+
+bool boxContains (const juce::Rectangle<float>& box, juce::Point<float> p) noexcept
+{
+    return p.x >= box.getX() && p.x < box.getRight() && p.y >= box.getY() && p.y < box.getBottom();
+}
+
+float hitTolerance (float u) noexcept
+{
+    return 8.0f * std::max (u, 0.75f);
+}
+
+float edgeZone (float s) noexcept
+{
+    return 12.0f * s;
+}
+
+} // namespace DisplayGeometry

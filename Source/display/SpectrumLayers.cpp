@@ -1,0 +1,312 @@
+#include "SpectrumLayers.h"
+
+#include "BiquadResponse.h"
+#include "ui/HouseStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SpectrumLayers
+{
+
+using namespace DisplayGeometry;
+
+namespace
+{
+    constexpr double kTwoPi = 2.0 * duvodad::kPi;
+
+    double lookUpAmplitude (double gainDb) noexcept
+    {
+        const double index = (std::clamp (gainDb, -60.0, 8.0) + 60.0) * 4.0;
+        const int k = std::clamp (static_cast<int> (index), 0, duvodad::kGainTableSize - 2);
+        const double frac = std::clamp (index - k, 0.0, 1.0);
+        return duvodad::gGainToA[k] + (duvodad::gGainToA[k + 1] - duvodad::gGainToA[k]) * frac;
+    }
+
+    juce::Point<float> clampedControl (juce::Point<float> p, float s) noexcept
+    {
+        return { p.x, std::clamp (p.y, kTopUnits * s, kBottomUnits * s) };
+    }
+} // namespace
+
+void interpolate (const float* current, const float* previous, float t, float* out) noexcept
+{
+    const float w = std::clamp (t, 0.0f, 1.0f);
+    for (int i = 0; i < kCurveSize; ++i)
+        out[i] = previous[i] + (current[i] - previous[i]) * w;
+}
+
+double biasBellDb (double hz, double sampleRate, double bellHz, double bellDb, double bellQ) noexcept
+{
+    if (std::abs (bellDb) <= 0.001)
+        return 0.0;
+
+    const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const double centre = bellHz < 20.0 ? 20.0 : std::min (bellHz, 0.45 * fs);
+    const double w0 = kTwoPi * centre / fs;
+    const double a = std::pow (10.0, bellDb / 40.0);
+    const double q = std::min (std::max (bellQ, 0.1), 12.0);
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const double a0 = 1.0 + alpha / a;
+
+    const double evalHz = std::min (hz, 0.499 * fs);
+    const double w = kTwoPi * (evalHz < 1.0 ? 1.0 : evalHz) / fs;
+    const auto power = BiquadPower::at ((1.0 + alpha * a) / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha * a) / a0,
+                                        -2.0 * std::cos (w0) / a0, (1.0 - alpha / a) / a0,
+                                        std::cos (w), std::cos (2.0 * w));
+    return 10.0 * std::log10 (std::max (power.ratio(), 1.0e-12));
+}
+
+//==============================================================================
+ReductionModel::ReductionModel (const BandGridSnapshot& grid, const float* reductionDb, int bandLimit) noexcept
+    : fs (grid.fs)
+{
+    const int limit = std::clamp (std::min (grid.count, bandLimit), 0, duvodad::kMaxBands);
+    for (int b = 0; b < limit; ++b)
+    {
+        const double cut = reductionDb[b];
+        if (! (cut >= 0.02))
+            continue;
+
+        const double a = lookUpAmplitude (-cut);
+        const double c = grid.cosW0[b];
+        const double alpha = grid.alpha[b];
+        const double a0 = 1.0 + alpha / a;
+        bands[activeCount++] = { (1.0 + a * alpha) / a0, -2.0 * c / a0, (1.0 - a * alpha) / a0,
+                                 -2.0 * c / a0, (1.0 - alpha / a) / a0 };
+    }
+}
+
+double ReductionModel::totalDbAt (double hz) const noexcept
+{
+    if (activeCount == 0)
+        return 0.0;
+
+    double w = 0.0;
+    if (fs > 0.0)
+        w = hz < 1.0 ? kTwoPi / fs : kTwoPi * std::min (hz, 0.499 * fs) / fs;
+    const double cosW = std::cos (w), cos2W = std::cos (2.0 * w);
+
+    // The sum of the bands' decibels, taken as one logarithm of the product of
+    // their power ratios (each at least 1e-7 for the deepest cut, so the
+    // product of 128 of them stays far inside the range of a double).
+    double product = 1.0;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        const auto& band = bands[i];
+        product *= BiquadPower::at (band.b0, band.b1, band.b2, band.a1, band.a2, cosW, cos2W).ratio();
+    }
+    return 10.0 * std::log10 (product);
+}
+
+//==============================================================================
+juce::Point<float> Span::pointAt (float t) const noexcept
+{
+    const float mt = 1.0f - t;
+    const float w0 = mt * mt * mt, w1 = 3.0f * mt * mt * t, w2 = 3.0f * mt * t * t, w3 = t * t * t;
+    return { w0 * start.x + w1 * control1.x + w2 * control2.x + w3 * end.x,
+             w0 * start.y + w1 * control1.y + w2 * control2.y + w3 * end.y };
+}
+
+std::vector<Span> smoothSpans (const std::vector<juce::Point<float>>& points, float s)
+{
+    std::vector<Span> spans;
+    const int count = static_cast<int> (points.size());
+    if (count < 2)
+        return spans;
+
+    spans.reserve (static_cast<size_t> (count - 1));
+    const auto at = [&] (int i) { return points[static_cast<size_t> (std::clamp (i, 0, count - 1))]; };
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const auto c1 = at (i) + (at (i + 1) - at (i - 1)) / 6.0f;
+        const auto c2 = at (i + 1) - (at (i + 2) - at (i)) / 6.0f;
+        spans.push_back ({ at (i), clampedControl (c1, s), clampedControl (c2, s), at (i + 1) });
+    }
+    return spans;
+}
+
+void appendSpans (juce::Path& path, const std::vector<Span>& spans, bool startNewSubPath)
+{
+    if (spans.empty())
+        return;
+    if (startNewSubPath)
+        path.startNewSubPath (spans.front().start);
+    else
+        path.lineTo (spans.front().start);
+    for (const auto& span : spans)
+        path.cubicTo (span.control1, span.control2, span.end);
+}
+
+std::vector<juce::Point<float>> analysisPoints (const float* input, int count, double stepOct,
+                                                const BellSettings& bell, const Scale& scale)
+{
+    const auto levelAt = [&] (int k)
+    {
+        const double hz = 20.0 * std::exp2 (k * stepOct);
+        return input[k] - biasBellDb (hz, bell.sampleRate, bell.hz, bell.gainDb, bell.q);
+    };
+
+    std::vector<juce::Point<float>> points;
+    points.reserve (static_cast<size_t> (count + 2));
+    points.push_back ({ 0.0f, analyserY (input[0] - biasBellDb (20.0, bell.sampleRate, bell.hz, bell.gainDb, bell.q), scale.s) });
+    for (int k = 0; k < count; ++k)
+        points.push_back ({ xForFrequency (20.0 * std::exp2 (k * stepOct), scale.width), analyserY (levelAt (k), scale.s) });
+    points.push_back ({ scale.width, points.back().y });
+    return points;
+}
+
+std::vector<juce::Point<float>> outputPoints (const std::vector<Span>& spans, const std::vector<juce::Point<float>>& points,
+                                              const ReductionModel& reduction, const Scale& scale)
+{
+    std::vector<juce::Point<float>> out;
+    const float pixelsPerDb = kSpanUnits * scale.s / 48.0f;
+    const float bottom = kBottomUnits * scale.s;
+    const auto reduce = [&] (juce::Point<float> p)
+    {
+        const double r = reduction.totalDbAt (frequencyForX (p.x, scale.width));
+        return juce::Point<float> { p.x, std::min (p.y - static_cast<float> (r) * pixelsPerDb, bottom) };
+    };
+
+    const float spacing = std::max (2.5f * scale.s, 1.0f);
+    for (const auto& span : spans)
+    {
+        const int m = std::max (static_cast<int> (std::ceil ((span.end.x - span.start.x) / spacing)), 1);
+        for (int k = 0; k < m; ++k)
+            out.push_back (reduce (span.pointAt (static_cast<float> (k) / static_cast<float> (m))));
+    }
+    if (! points.empty())
+        out.push_back (reduce (points.back()));
+    return out;
+}
+
+ReductionLine reductionLine (const ReductionModel& reduction, const Scale& scale)
+{
+    ReductionLine line;
+    line.buckets.resize (kReductionBuckets);
+
+    const float step = std::max (2.0f * scale.s, 1.0f);
+    double deepest = 0.0;
+    bool anyReduction = false;
+    int previousBucket = -1; // -1: the previous point had no reduction
+    juce::Point<float> previous;
+
+    for (float x = 0.0f; x <= scale.width + 0.5f; x += step)
+    {
+        const double r = reduction.isEmpty() ? 0.0 : reduction.totalDbAt (frequencyForX (x, scale.width));
+        if (! (r < -0.01))
+        {
+            previousBucket = -1;
+            continue;
+        }
+
+        const double depth = -r;
+        const juce::Point<float> point { x, (kTopUnits + static_cast<float> (std::min (depth / 48.0, 1.0)) * kSpanUnits) * scale.u };
+        const int bucket = std::clamp (static_cast<int> (std::floor (std::min (depth, 1.0) * 99.0 + 0.5)), 0, kReductionBuckets - 1);
+        auto& path = line.buckets[static_cast<size_t> (bucket)];
+
+        if (previousBucket == bucket)
+            path.lineTo (point);
+        else if (previousBucket >= 0)
+        {
+            path.startNewSubPath (previous);
+            path.lineTo (point);
+        }
+        else
+            path.startNewSubPath (point);
+
+        previous = point;
+        previousBucket = bucket;
+        deepest = anyReduction ? std::max (deepest, depth) : depth;
+        anyReduction = true;
+    }
+
+    line.maxReductionDb = anyReduction ? static_cast<float> (deepest) : 0.0f;
+    return line;
+}
+
+//==============================================================================
+void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale)
+{
+    if (! in.hasHistory || in.analysisCount < 2 || in.frame == nullptr || in.grid == nullptr)
+        return;
+
+    const float top = kTopUnits * scale.s;
+    const float bottom = kBottomUnits * scale.s;
+    const int n = std::min (in.analysisCount, kCurveSize);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (juce::Rectangle<float> (0.0f, 0.0f, scale.width, bottom).getSmallestIntegerContainer());
+
+    const auto points = analysisPoints (in.frame->input, n, in.analysisStepOct, in.bell, scale);
+    const auto spans = smoothSpans (points, scale.s);
+    const ReductionModel reduction (*in.grid, in.frame->reduction, n);
+    const auto output = outputPoints (spans, points, reduction, scale);
+
+    juce::Path outputLine;
+    outputLine.preallocateSpace (static_cast<int> (output.size()) * 3 + 8);
+    outputLine.startNewSubPath (output.front());
+    for (size_t i = 1; i < output.size(); ++i)
+        outputLine.lineTo (output[i]);
+
+    juce::Path outputFill (outputLine);
+    outputFill.lineTo (scale.width, bottom);
+    outputFill.lineTo (0.0f, bottom);
+    outputFill.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (kBlue.withAlpha ((juce::uint8) 0x52), 0.0f, top,
+                                             kBlue.withAlpha ((juce::uint8) 0x05), 0.0f, bottom, false));
+    g.fillPath (outputFill);
+
+    juce::Path band;
+    appendSpans (band, spans, true);
+    for (auto it = output.rbegin(); it != output.rend(); ++it)
+        band.lineTo (*it);
+    band.closeSubPath();
+    g.setColour (kBlue.withAlpha ((juce::uint8) 0x1c));
+    g.fillPath (band);
+
+    g.setColour (kBlue.withAlpha ((juce::uint8) 0x8c));
+    g.strokePath (outputLine, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved));
+
+    if (in.sidechainActive)
+    {
+        std::vector<juce::Point<float>> scPoints;
+        scPoints.reserve (static_cast<size_t> (n + 2));
+        scPoints.push_back ({ 0.0f, analyserY (in.frame->sidechain[0], scale.s) });
+        for (int k = 0; k < n; ++k)
+            scPoints.push_back ({ xForFrequency (20.0 * std::exp2 (k * in.analysisStepOct), scale.width),
+                                  analyserY (in.frame->sidechain[k], scale.s) });
+        scPoints.push_back ({ scale.width, scPoints.back().y });
+
+        juce::Path scCurve;
+        appendSpans (scCurve, smoothSpans (scPoints, scale.s), true);
+        g.setColour (kFadeBlack.withAlpha ((juce::uint8) 0x8c));
+        g.strokePath (scCurve, juce::PathStrokeType (3.4f, juce::PathStrokeType::curved));
+        g.setColour (kMint.withAlpha ((juce::uint8) 0xf2));
+        g.strokePath (scCurve, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved));
+    }
+}
+
+float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const Scale& scale)
+{
+    if (in.frame == nullptr || in.grid == nullptr)
+        return 0.0f;
+
+    const ReductionModel reduction (*in.grid, in.frame->reduction, duvodad::kMaxBands);
+    if (reduction.isEmpty())
+        return 0.0f;
+
+    const auto line = reductionLine (reduction, scale);
+    const juce::PathStrokeType stroke (1.6f * scale.s);
+    for (int b = 0; b < kReductionBuckets; ++b)
+    {
+        const auto& path = line.buckets[static_cast<size_t> (b)];
+        if (path.isEmpty())
+            continue;
+        g.setColour (kTestCurve.withAlpha (static_cast<float> (b + 1) / 100.0f * 0.92f));
+        g.strokePath (path, stroke);
+    }
+    return line.maxReductionDb;
+}
+
+} // namespace SpectrumLayers

@@ -1,0 +1,110 @@
+#include "StateMigration.h"
+
+#include "StateValue.h"
+
+#include <cmath>
+
+namespace StateMigration
+{
+
+namespace
+{
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier versionProperty { "resVer" };
+
+    juce::ValueTree firstChildWithId (const juce::ValueTree& state, const char* id)
+    {
+        return state.getChildWithProperty (idProperty, juce::String (id));
+    }
+
+    bool hasChildWithId (const juce::ValueTree& state, const char* id)
+    {
+        return firstChildWithId (state, id).isValid();
+    }
+
+    void rename (juce::ValueTree& child, const char* newId, double newValue)
+    {
+        child.setProperty (idProperty, juce::String (newId), nullptr);
+        child.setProperty (valueProperty, newValue, nullptr);
+    }
+
+    // The old "resolution" was a three-way choice until version 2 and a
+    // bands-per-octave count from then on.
+    void migrateResolution (juce::ValueTree& state, int version)
+    {
+        if (hasChildWithId (state, "bandsPerOct"))
+            return;
+
+        auto child = firstChildWithId (state, "resolution");
+        if (! child.isValid())
+            return;
+
+        const auto v = (float) StateValue::finiteOr (child[valueProperty], 4.0);
+        float bandsPerOctave = 0.0f;
+        if (version >= 2)
+        {
+            bandsPerOctave = juce::jlimit (2.0f, 12.0f, v);
+        }
+        else
+        {
+            const float choice = std::round (v);
+            bandsPerOctave = choice < 0.0f ? 2.0f : juce::jmin (choice, 2.0f) + 2.0f;
+        }
+        rename (child, "bandsPerOct", bandsPerOctave);
+    }
+
+    // Old discrete choices (0, 1, 2 ...) become percentages.
+    void renameAndScale (juce::ValueTree& state, const char* oldId, const char* newId, double factor)
+    {
+        if (hasChildWithId (state, newId))
+            return;
+
+        auto child = firstChildWithId (state, oldId);
+        if (! child.isValid())
+            return;
+
+        const double choice = std::round (StateValue::finiteOr (child[valueProperty], 0.0));
+        rename (child, newId, juce::jlimit (0.0, 100.0, factor * choice));
+    }
+
+    // Whatever the old mid/side amount was, the new balance starts neutral ("OFF").
+    void migrateMidSide (juce::ValueTree& state)
+    {
+        if (hasChildWithId (state, "msBalance"))
+            return;
+
+        auto child = firstChildWithId (state, "msAmount");
+        if (child.isValid())
+            rename (child, "msBalance", 50.0);
+    }
+
+    void renameKeepingValue (juce::ValueTree& state, const char* oldId, const char* newId)
+    {
+        if (hasChildWithId (state, newId))
+            return;
+
+        auto child = firstChildWithId (state, oldId);
+        if (child.isValid())
+            child.setProperty (idProperty, juce::String (newId), nullptr);
+    }
+} // namespace
+
+void migrate (juce::ValueTree& state)
+{
+    if (! state.isValid())
+        return;
+
+    const int version = StateValue::integerOr (state[versionProperty], 0);
+
+    migrateResolution (state, version);
+    renameAndScale (state, "agSpeed", "agSpeedAmt", 50.0);
+    renameAndScale (state, "channelMode", "msAmount", 100.0);
+    migrateMidSide (state);
+    renameKeepingValue (state, "mix", "depth");
+    renameKeepingValue (state, "depth", "depthAmt");
+
+    state.setProperty (versionProperty, currentVersion, nullptr);
+}
+
+} // namespace StateMigration

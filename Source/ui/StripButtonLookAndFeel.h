@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Bar and strip buttons: centred text in the house font, lit in the button's
+// "on" text colour while toggled.
+class StripButtonLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    float scale = 1.5f; // editor width / 960, set by the layout
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    float fontPx() const { return scale * 10.5f; }
+};

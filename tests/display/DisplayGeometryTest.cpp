@@ -1,0 +1,262 @@
+#include "DisplayTestSupport.h"
+
+#include "ParameterTable.h"
+#include "display/DisplayGeometry.h"
+#include "ui/HouseStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace DisplayGeometry;
+using displaytest::setPlain;
+
+namespace
+{
+    struct AxisCase
+    {
+        double hz;
+        float width;
+        float expectedX;
+    };
+
+    class FrequencyAxis : public ::testing::TestWithParam<AxisCase> {};
+
+    TEST_P (FrequencyAxis, MapsLogarithmicallyAndClampsAtTheEnds)
+    {
+        const auto c = GetParam();
+        EXPECT_NEAR (xForFrequency (c.hz, c.width), c.expectedX, 1.0e-3);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Table, FrequencyAxis, ::testing::Values (
+        AxisCase { 20.0, 960.0f, 0.0f },
+        AxisCase { 5.0, 960.0f, 0.0f },           // below 20 Hz: left edge
+        AxisCase { 20000.0, 960.0f, 960.0f },
+        AxisCase { 48000.0, 960.0f, 960.0f },     // above 20 kHz: right edge
+        AxisCase { 100.0, 960.0f, 960.0f * 0.23299001f },
+        AxisCase { 1000.0, 1440.0f, 1440.0f * 0.56632334f },
+        AxisCase { 10000.0, 720.0f, 720.0f * 0.89965665f }));
+
+    TEST (FrequencyAxisInverse, ReturnsTheEndsOutsideTheAxisAndRoundTripsInside)
+    {
+        EXPECT_EQ (frequencyForX (-3.0, 960.0f), 20.0);
+        EXPECT_EQ (frequencyForX (961.0, 960.0f), 20000.0);
+        for (double hz : { 20.0, 63.0, 632.0, 5000.0, 19999.0 })
+            EXPECT_NEAR (frequencyForX (xForFrequency (hz, 1440.0f), 1440.0f), hz, hz * 1.0e-5);
+    }
+
+    TEST (LevelAxis, AnalyserLevelsSitOnTheTopLineAboveZeroAndStopAtTheGraphBottom)
+    {
+        EXPECT_FLOAT_EQ (analyserY (6.0, 1.0f), 84.0f);
+        EXPECT_FLOAT_EQ (analyserY (-24.0, 1.0f), 282.0f);
+        EXPECT_FLOAT_EQ (analyserY (-48.0, 1.5f), 480.0f * 1.5f);
+        EXPECT_FLOAT_EQ (analyserY (-50.0, 1.0f), 84.0f + 50.0f / 48.0f * 396.0f);
+        EXPECT_FLOAT_EQ (analyserY (-200.0, 1.0f), 512.0f);
+        EXPECT_FLOAT_EQ (gridY (-60.0, 1.0f), 480.0f);
+        EXPECT_FLOAT_EQ (gridY (3.0, 2.0f), 168.0f);
+    }
+
+    TEST (ThresholdLine, TiltsAboutOneKilohertz)
+    {
+        EXPECT_DOUBLE_EQ (thresholdOctaves (10.0), kLowestOctaves);
+        EXPECT_DOUBLE_EQ (thresholdOctaves (1000.0), 0.0);
+        EXPECT_DOUBLE_EQ (thresholdOctaves (40000.0), kHighestOctaves);
+        EXPECT_NEAR (thresholdLineY (1000.0, -24.0, 6.0, 1.0f), 282.0f, 1.0e-4);
+        EXPECT_NEAR (thresholdLineY (2000.0, -24.0, 6.0, 1.0f), 282.0f - 6.0f * 8.25f, 1.0e-3);
+        // Not clamped: a steep tilt runs the line beyond the graph.
+        EXPECT_GT (thresholdLineY (20.0, -48.0, 6.0, 1.0f), 700.0f);
+    }
+
+    TEST (BellAxis, HandleStaysInsideTheGraphAndInvertsForDragging)
+    {
+        for (float s : { 0.75f, 1.0f, 1.5f, 2.6667f })
+        {
+            for (double gain : { -18.0, 18.0, -40.0, 40.0 })
+            {
+                EXPECT_GE (bellY (gain, s), 84.0f * s);
+                EXPECT_LE (bellY (gain, s), 512.0f * s);
+            }
+            EXPECT_NEAR (bellGainForY (bellY (12.5, s), s), 12.5, 1.0e-4);
+        }
+        EXPECT_FLOAT_EQ (bellY (40.0, 1.0f), 84.0f);
+        EXPECT_FLOAT_EQ (bellY (-40.0, 1.0f), 512.0f);
+    }
+
+    TEST (Boxes, ContainmentIsHalfOpen)
+    {
+        const juce::Rectangle<float> box (10.0f, 20.0f, 30.0f, 15.0f);
+        EXPECT_TRUE (boxContains (box, { 10.0f, 20.0f }));
+        EXPECT_TRUE (boxContains (box, { 39.99f, 34.99f }));
+        EXPECT_FALSE (boxContains (box, { 40.0f, 25.0f }));
+        EXPECT_FALSE (boxContains (box, { 20.0f, 35.0f }));
+        EXPECT_FALSE (boxContains (box, { 9.99f, 25.0f }));
+    }
+
+    //==========================================================================
+    // Hit-testing and readouts on a real display.
+    class DisplayGeometryOnComponent : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = displaytest::makePreparedProcessor();
+            display = std::make_unique<DetectorEqDisplay> (*processor);
+            display->setSize (960, 540); // u = s = 1
+        }
+
+        void set (const char* id, double value) { setPlain (*processor, id, value); }
+
+        std::unique_ptr<DUVodADAudioProcessor> processor;
+        std::unique_ptr<DetectorEqDisplay> display;
+    };
+
+    struct HitCase
+    {
+        const char* name;
+        double hpfHz, lpfHz, thresholdDb, tiltDbPerOct;
+        bool showCurves;
+        double bellHz, bellGainDb;
+        juce::Point<float> point;
+        DetectorEqDisplay::Target expected;
+    };
+
+    class TargetAt : public DisplayGeometryOnComponent, public ::testing::WithParamInterface<HitCase> {};
+
+    TEST_P (TargetAt, FindsWhatThePointIsOver)
+    {
+        const auto c = GetParam();
+        set (ParamIDs::scHpfFreq, c.hpfHz);
+        set (ParamIDs::scLpfFreq, c.lpfHz);
+        set (ParamIDs::threshold, c.thresholdDb);
+        set (ParamIDs::tilt, c.tiltDbPerOct);
+        set (ParamIDs::scBellFreq, c.bellHz);
+        set (ParamIDs::scBellGain, c.bellGainDb);
+        display->showCurves = c.showCurves;
+        EXPECT_EQ (display->targetAt (c.point), c.expected) << c.name;
+    }
+
+    const float x1k = 960.0f * 0.56632334f;    // 543.67
+    const float x100 = 960.0f * 0.23299001f;   // 223.67
+    using T = DetectorEqDisplay::Target;
+
+    INSTANTIATE_TEST_SUITE_P (Table, TargetAt, ::testing::Values (
+        // Edges parked at a border are reached from the inside.
+        HitCase { "both edges at 20 Hz grab the low-pass", 20, 20, -24, 0, false, 632, 0, { 3.0f, 400.0f }, T::lowPass },
+        HitCase { "both edges at 20 kHz grab the high-pass", 20000, 20000, -24, 0, false, 632, 0, { 957.0f, 400.0f }, T::highPass },
+        HitCase { "high-pass at the left border", 20, 20000, -24, 0, false, 632, 0, { 2.0f, 400.0f }, T::highPass },
+        HitCase { "low-pass at the right border", 20, 20000, -24, 0, false, 632, 0, { 958.0f, 400.0f }, T::lowPass },
+        // Tolerance 8 pixels, horizontal distance only.
+        HitCase { "inside the edge tolerance", 100, 20000, -24, 0, false, 632, 0, { x100 + 7.9f, 500.0f }, T::highPass },
+        HitCase { "just outside the edge tolerance", 100, 20000, -24, 0, false, 632, 0, { x100 + 8.1f, 500.0f }, T::none },
+        HitCase { "edges are full height", 100, 20000, -24, 0, false, 632, 0, { x100 - 3.0f, 10.0f }, T::highPass },
+        // Two edges close together: the nearer one wins, a tie goes to the high-pass.
+        HitCase { "tie goes to the high-pass", 1000, 1000, -24, 0, false, 632, 0, { x1k + 2.0f, 400.0f }, T::highPass },
+        HitCase { "nearer low-pass", 1000, 1100, -24, 0, false, 632, 0, { x1k + 9.0f, 400.0f }, T::lowPass },
+        HitCase { "nearer high-pass", 1000, 1100, -24, 0, false, 632, 0, { x1k + 4.0f, 400.0f }, T::highPass },
+        // The threshold line at -24 dB is at y = 282; tolerance 8 - 1 pixels.
+        HitCase { "on the threshold line", 20, 20000, -24, 0, false, 632, 0, { 480.0f, 288.9f }, T::thresholdLine },
+        HitCase { "beside the threshold line", 20, 20000, -24, 0, false, 632, 0, { 480.0f, 289.1f }, T::none },
+        HitCase { "tilted line at 2 kHz", 20, 20000, -24, 6, false, 632, 0, { x1k + 96.33f, 282.0f - 49.5f }, T::thresholdLine },
+        HitCase { "tilted line is not level", 20, 20000, -24, 6, false, 632, 0, { x1k + 96.33f, 282.0f }, T::none },
+        // The bell comes first, but only while the curves are shown.
+        HitCase { "bell handle", 20, 20000, -24, 0, true, 1000, 0, { x1k + 13.0f, 282.0f }, T::bell },
+        HitCase { "just beyond the bell falls to the line", 20, 20000, -24, 0, true, 1000, 0, { x1k + 13.7f, 282.0f }, T::thresholdLine },
+        HitCase { "bell hidden with the curves", 20, 20000, -24, 0, false, 1000, 0, { x1k, 282.0f }, T::thresholdLine },
+        HitCase { "bell over a filter edge", 1000, 20000, -24, 0, true, 1000, 0, { x1k, 282.0f }, T::bell }));
+
+    TEST_F (DisplayGeometryOnComponent, ToleranceScalesWithTheWidthButNotBelowThreeQuarters)
+    {
+        set (ParamIDs::scHpfFreq, 1000.0);
+        for (auto [width, tolerance] : { std::pair<int, float> { 1440, 12.0f }, { 720, 6.0f }, { 480, 6.0f } })
+        {
+            display->setSize (width, width * 9 / 16);
+            const float x = static_cast<float> (width) * 0.56632334f;
+            EXPECT_EQ (display->targetAt ({ x + tolerance - 0.1f, 5.0f }), T::highPass) << width;
+            EXPECT_EQ (display->targetAt ({ x + tolerance + 0.1f, 5.0f }), T::none) << width;
+        }
+    }
+
+    TEST_F (DisplayGeometryOnComponent, ReadoutBoxesSitBesideTheirEdges)
+    {
+        set (ParamIDs::scHpfFreq, 1000.0);
+        set (ParamIDs::scLpfFreq, 1000.0);
+        const auto high = display->freqReadoutBounds (T::highPass);
+        const auto low = display->freqReadoutBounds (T::lowPass);
+        EXPECT_NEAR (high.getX(), x1k + 13.0f, 1.0e-3);
+        EXPECT_EQ (high.getY(), 99.0f);
+        EXPECT_EQ (high.getWidth(), 70.0f);
+        EXPECT_EQ (high.getHeight(), 15.0f);
+        EXPECT_NEAR (low.getRight(), x1k - 13.0f, 1.0e-3);
+        EXPECT_EQ (display->freqReadoutBounds (T::none), low);
+
+        display->setSize (1440, 810);
+        EXPECT_NEAR (display->freqReadoutBounds (T::highPass).getY(), 99.0f * 1.5f, 1.0e-4);
+    }
+
+    struct ReadoutCase
+    {
+        double thresholdDb, tiltDbPerOct;
+        float expectedTop; // at s = 1
+    };
+
+    class ThresholdReadout : public DisplayGeometryOnComponent, public ::testing::WithParamInterface<ReadoutCase> {};
+
+    TEST_P (ThresholdReadout, RidesAboveTheLeftEndOfTheLineWithinItsLimits)
+    {
+        const auto c = GetParam();
+        set (ParamIDs::threshold, c.thresholdDb);
+        set (ParamIDs::tilt, c.tiltDbPerOct);
+        const auto box = display->freqReadoutBounds (T::thresholdLine);
+        EXPECT_NEAR (box.getY(), c.expectedTop, 0.01f);
+        EXPECT_EQ (box.getX(), 16.0f);
+        EXPECT_EQ (box.getWidth(), 92.0f);
+        EXPECT_EQ (box.getHeight(), 14.0f);
+        EXPECT_GE (box.getY(), 84.0f);
+        EXPECT_LE (box.getY(), 465.0f);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Table, ThresholdReadout, ::testing::Values (
+        ReadoutCase { 0.0, 0.0, 84.0f },                        // clamped at the top
+        ReadoutCase { 0.0, -6.0, 84.0f },                       // line far above the graph
+        ReadoutCase { -24.0, 0.0, 267.0f },                     // 282 - 15
+        ReadoutCase { -48.0, -6.0, 84.0f + (48.0f - 33.863137f) / 48.0f * 396.0f - 15.0f },
+        ReadoutCase { -48.0, 0.0, 465.0f },                     // 480 - 15
+        ReadoutCase { -48.0, 6.0, 465.0f }));                   // line far below: clamped
+
+    TEST_F (DisplayGeometryOnComponent, ThresholdValueBoxFollowsTheLabelAndFitsTheNumber)
+    {
+        set (ParamIDs::threshold, -6.0);
+        const auto font = uiFont (11.0f, true);
+        const auto box = display->thresholdValueBounds();
+        EXPECT_NEAR (box.getX(), 16.0f + glyphWidth (font, "THR "), 1.0e-3);
+        EXPECT_NEAR (box.getWidth(), 4.0f + std::max (glyphWidth (font, "-0.0"), glyphWidth (font, "-6.0")), 1.0e-3);
+        EXPECT_EQ (box.getHeight(), 12.0f);
+        EXPECT_EQ (box.getY(), display->freqReadoutBounds (T::thresholdLine).getY());
+
+        set (ParamIDs::threshold, -36.5);
+        EXPECT_NEAR (display->thresholdValueBounds().getWidth(), 4.0f + glyphWidth (font, "-36.5"), 1.0e-3);
+    }
+
+    TEST_F (DisplayGeometryOnComponent, BellCellsFormARowCentredOverTheHandle)
+    {
+        const float xBell = 500.0f, yBell = 300.0f;
+        for (int cell = 1; cell <= 3; ++cell)
+        {
+            const auto box = bellCell (cell, xBell, yBell, 1.0f);
+            EXPECT_FLOAT_EQ (box.getX(), xBell - 87.0f + 58.0f * static_cast<float> (cell - 1));
+            EXPECT_FLOAT_EQ (box.getY(), yBell - 27.0f);
+            EXPECT_FLOAT_EQ (box.getWidth(), 58.0f);
+            EXPECT_FLOAT_EQ (box.getHeight(), 14.0f);
+        }
+        EXPECT_FLOAT_EQ (bellCell (2, xBell, yBell, 1.0f).getCentreX(), xBell);
+        EXPECT_EQ (bandOverlayHotArea (1.5f), juce::Rectangle<float> (21.0f, 9.0f, 78.0f, 22.5f));
+    }
+
+    TEST_F (DisplayGeometryOnComponent, ParametersAreFoundByTheirIds)
+    {
+        EXPECT_NE (display->bellFreqParam, nullptr);
+        EXPECT_NE (display->linkModeParam, nullptr);
+        EXPECT_EQ (display->thresholdParam->getParameterID(), ParamIDs::threshold);
+        EXPECT_EQ (display->hpfSlopeParam->getParameterID(), ParamIDs::scHpfSlope);
+    }
+} // namespace

@@ -1,0 +1,113 @@
+#include "StateTestSupport.h"
+
+#include "state/StateXml.h"
+
+using namespace statetest;
+
+namespace
+{
+    juce::String nested (int depth)
+    {
+        return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+    }
+
+    juce::File scratchFile()
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-state-xml", ".brpreset");
+    }
+} // namespace
+
+TEST (StateXml, ParsesAnOrdinaryState)
+{
+    const auto xml = StateXml::parseText ("<?xml version=\"1.0\"?>\r\n<PARAMETERS resVer=\"6\">\r\n  <PARAM id=\"threshold\" value=\"-3\"/>\r\n</PARAMETERS>\r\n");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getNumChildElements(), 1);
+}
+
+// JUCE's parser recurses once per level; deep documents must be refused
+// before they reach it.
+TEST (StateXml, NestingBeyondTheTagLimitIsRefused)
+{
+    EXPECT_NE (StateXml::parseText (nested (StateXml::maxTags / 2)), nullptr);
+    EXPECT_EQ (StateXml::parseText (nested (StateXml::maxTags / 2 + 1)), nullptr);
+    EXPECT_EQ (StateXml::parseText (juce::String::repeatedString ("<a>", 200000)), nullptr);
+}
+
+TEST (StateXml, DocumentTypeDeclarationsAreRefused)
+{
+    EXPECT_EQ (StateXml::parseText ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a b=\"&x;\"/>"), nullptr);
+    EXPECT_EQ (StateXml::parseText ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>"), nullptr);
+}
+
+TEST (StateXml, TextBeyondTheSizeLimitIsRefused)
+{
+    const auto padding = [] (int bytes) { return juce::String::repeatedString (" ", bytes); };
+    const juce::String shell = "<a></a>";
+    EXPECT_NE (StateXml::parseText (shell + padding (StateXml::maxTextBytes - shell.length())), nullptr);
+    EXPECT_EQ (StateXml::parseText (shell + padding (StateXml::maxTextBytes - shell.length() + 1)), nullptr);
+}
+
+TEST (StateXml, HostBlobReadsOnlyTheBytesPresent)
+{
+    const juce::String text = "<a b=\"1\"/>";
+    auto blob = blobWithText (text);
+    blob.setSize (8 + (size_t) text.length()); // no terminating zero
+    static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian (0xffffffffu);
+
+    const auto xml = StateXml::parseHostBlob (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("b"), 1);
+}
+
+TEST (StateXml, HostBlobWithAMultiByteCharacterCutOffAtTheEnd)
+{
+    // The declared length ends right after the lead byte of a four-byte sequence.
+    const char bytes[] { 0x56, 0x43, 0x32, 0x21, 0x07, 0x00, 0x00, 0x00, '<', 'a', '/', '>', ' ', ' ', (char) 0xf0 };
+    EXPECT_NE (StateXml::parseHostBlob (bytes, (int) sizeof (bytes)), nullptr);
+}
+
+TEST (StateXml, HostBlobTooLargeIsRefused)
+{
+    const auto text = "<a>" + juce::String::repeatedString ("x", StateXml::maxTextBytes) + "</a>";
+    const auto blob = blobWithText (text);
+    EXPECT_EQ (StateXml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
+}
+
+TEST (StateXml, WrittenBlobIsJucesFormat)
+{
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("resVer", 6);
+    juce::MemoryBlock ours, juces;
+    ours.append ("stale", 5);
+    StateXml::writeHostBlob (xml, ours);
+    juce::AudioProcessor::copyXmlToBinary (xml, juces);
+    EXPECT_EQ (ours, juces);
+
+    const auto back = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&xml, false));
+}
+
+TEST (StateXml, FilesInUtf16WithByteOrderMarkAreRead)
+{
+    const auto file = scratchFile();
+    const juce::String name (juce::CharPointer_UTF8 ("W\xc3\xa4rme"));
+    ASSERT_TRUE (file.replaceWithText ("<PARAMETERS presetName=\"" + name + "\"/>", true, true, "\n"));
+
+    const auto xml = StateXml::parseFile (file);
+    file.deleteFile();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
+}
+
+TEST (StateXml, FilesAboveTheSizeLimitAreNotRead)
+{
+    const auto file = scratchFile();
+    const auto text = "<a>" + juce::String::repeatedString ("x", StateXml::maxTextBytes) + "</a>";
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    EXPECT_EQ (StateXml::parseFile (file), nullptr);
+    file.deleteFile();
+    EXPECT_EQ (StateXml::parseFile (file), nullptr); // and a missing one
+}

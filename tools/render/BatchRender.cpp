@@ -1,0 +1,188 @@
+#include "BatchRender.h"
+
+#include <map>
+#include <thread>
+
+namespace brimelrender
+{
+namespace
+{
+    bool wantsFolder (const RenderOptions& options)
+    {
+        return options.inputs.size() > 1 || options.output.isDirectory()
+               || options.outputText.endsWithChar ('/');
+    }
+
+    juce::String checkOutputTarget (const juce::File& output, const RenderRequest& request, bool overwrite)
+    {
+        const auto path = output.getFullPathName();
+        if (output == request.input)
+            return "output '" + path + "' is the input itself; choose another name or folder";
+        if (request.sidechain.has_value() && output == *request.sidechain)
+            return "output '" + path + "' is the side-chain file; choose another name or folder";
+        if (output.isDirectory())
+            return "output '" + path + "' is a folder";
+        if (output.existsAsFile() && ! overwrite)
+            return "output '" + path + "' already exists (add --overwrite to replace it)";
+        return {};
+    }
+} // namespace
+
+BatchPlan planBatch (const RenderOptions& options, AudioFileFormats& formats, double tailSeconds)
+{
+    BatchPlan plan;
+    const bool folderMode = wantsFolder (options);
+    const auto folder = options.output;
+
+    if (folderMode && folder.existsAsFile())
+        plan.errors.add ("output '" + folder.getFullPathName() + "' is a file; several inputs need an output folder");
+    const auto outputFolder = folderMode ? folder : options.output.getParentDirectory();
+    if (! outputFolder.isDirectory() && ! outputFolder.existsAsFile())
+        plan.foldersToCreate.add (outputFolder);
+
+    std::optional<InputFile> sidechain;
+    if (options.sidechain.has_value())
+    {
+        auto opened = openAudioFile (formats, *options.sidechain, "side-chain");
+        if (opened.error.isNotEmpty())
+            plan.errors.add (opened.error);
+        else
+            sidechain = std::move (opened.input);
+    }
+
+    std::map<juce::String, juce::File> outputsTaken;
+    for (const auto& inputFile : options.inputs)
+    {
+        auto opened = openAudioFile (formats, inputFile, "input");
+        if (opened.error.isNotEmpty())
+        {
+            plan.errors.add (opened.error);
+            continue;
+        }
+        const auto& input = opened.input;
+
+        if (sidechain.has_value() && sidechain->sampleRate() != input.sampleRate())
+            plan.errors.add ("side-chain '" + options.sidechain->getFullPathName() + "' is at "
+                             + juce::String (sidechain->sampleRate()) + " Hz but input '" + inputFile.getFullPathName()
+                             + "' is at " + juce::String (input.sampleRate()) + " Hz; resample one of them first");
+
+        RenderRequest request;
+        request.input = inputFile;
+        request.sidechain = options.sidechain;
+        request.floatOutput = options.floatOutput;
+        request.tailSeconds = tailSeconds;
+
+        const auto outputFormat = chooseOutputFormat (formats, input, options.floatOutput);
+        request.output = folderMode ? folder.getChildFile (outputFileName (inputFile, outputFormat)) : options.output;
+        if (! folderMode && ! hasExtensionOf (request.output, *outputFormat.format))
+            plan.errors.add ("'" + inputFile.getFileName() + "' is written as " + describeFormat (outputFormat)
+                             + ", so its output needs the extension " + outputFormat.format->getFileExtensions()[0]
+                             + " (not '" + request.output.getFileName() + "')");
+
+        if (auto error = checkOutputTarget (request.output, request, options.overwrite); error.isNotEmpty())
+            plan.errors.add (error);
+
+        const auto key = request.output.getFullPathName();
+        if (auto taken = outputsTaken.find (key); taken != outputsTaken.end())
+            plan.errors.add ("'" + taken->second.getFullPathName() + "' and '" + inputFile.getFullPathName()
+                             + "' would both be written to '" + key + "'");
+        else
+            outputsTaken.emplace (key, inputFile);
+
+        plan.totalFrames += framesToProcess (input.presentSamples, input.sampleRate(), tailSeconds);
+        plan.requests.push_back (request);
+    }
+    return plan;
+}
+
+namespace
+{
+    // Redraws the progress bar from the message thread while workers render.
+    class ProgressTicker final : private juce::Timer
+    {
+    public:
+        ProgressTicker (Console& out, const std::atomic<juce::int64>& done, juce::int64 total,
+                        const std::atomic<int>& files, int fileCount)
+            : console (out), framesDone (done), totalFrames (total), filesDone (files), filesTotal (fileCount)
+        {
+            if (console.showsProgress())
+                startTimerHz (10);
+        }
+
+        ~ProgressTicker() override { stopTimer(); }
+
+    private:
+        void timerCallback() override
+        {
+            const double fraction = totalFrames > 0 ? (double) framesDone.load() / (double) totalFrames : 1.0;
+            console.showProgress (fraction, filesDone.load(), filesTotal);
+        }
+
+        Console& console;
+        const std::atomic<juce::int64>& framesDone;
+        const juce::int64 totalFrames;
+        const std::atomic<int>& filesDone;
+        const int filesTotal;
+    };
+
+    void report (Console& console, const RenderResult& result)
+    {
+        for (const auto& note : result.notes)
+            console.note (note);
+        for (const auto& warning : result.warnings)
+            console.warning (warning);
+        if (result.status == RenderResult::Status::failed)
+            console.error (result.error);
+    }
+} // namespace
+
+BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, AudioFileFormats& formats,
+                       int jobs, Console& console, const std::atomic<bool>& cancelRequested)
+{
+    const int fileCount = (int) plan.requests.size();
+    const int workerCount = juce::jlimit (1, juce::jmax (1, fileCount), jobs);
+
+    // A file never started because of an interruption counts as cancelled.
+    RenderResult notStarted;
+    notStarted.status = RenderResult::Status::cancelled;
+    std::vector<RenderResult> results ((size_t) fileCount, notStarted);
+    std::atomic<int> nextFile { 0 }, filesDone { 0 }, workersRunning { workerCount };
+    std::atomic<juce::int64> framesDone { 0 };
+
+    auto work = [&]
+    {
+        for (int index = nextFile++; index < fileCount && ! cancelRequested.load(); index = nextFile++)
+        {
+            auto& result = results[(size_t) index];
+            result = renderFile (plan.requests[(size_t) index], formats, processors, framesDone, cancelRequested);
+            report (console, result);
+            ++filesDone;
+        }
+        if (--workersRunning == 0)
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+    };
+
+    {
+        ProgressTicker ticker (console, framesDone, plan.totalFrames, filesDone, fileCount);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < workerCount; ++i)
+            workers.emplace_back (work);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        for (auto& worker : workers)
+            worker.join();
+    }
+    console.clearProgress();
+
+    BatchOutcome outcome;
+    for (const auto& result : results)
+    {
+        if (result.status == RenderResult::Status::rendered)
+            ++outcome.rendered;
+        else if (result.status == RenderResult::Status::failed)
+            ++outcome.failed;
+        else
+            outcome.cancelled = true;
+    }
+    return outcome;
+}
+} // namespace brimelrender
