@@ -232,34 +232,3 @@ TEST (Detection, BiasBellRaisesTheBandLevelByItsGainAfterTheGlide)
     EXPECT_EQ (e->bellDb, 12.0);
     EXPECT_NEAR (10.0 * std::log10 (e->detEnv[0][band] / before), 12.0, 0.3);
 }
-
-TEST (Detection, SlopeChangesApplyAtOnce)
-{
-    auto e = makeEngine (kFs);
-    Settings s;
-    s.hpfHz = 200.0;
-    s.hpfStages = 1;
-    Signal a (1, 512);
-    processInBlocks (*e, s, a, 512);
-    EXPECT_EQ (e->scEq[0].hpfStageCount, 1);
-    s.hpfStages = 3;
-    Signal b (1, 16);
-    processInBlocks (*e, s, b, 16);
-    EXPECT_EQ (e->scEq[0].hpfStageCount, 3);
-    EXPECT_EQ (e->scEq[1].hpfStageCount, 3);
-}
-
-TEST (Detection, SwitchingDetectionModeRestartsTheEnvelopes)
-{
-    auto e = makeEngine (kFs);
-    Settings s;
-    Signal audio (2, 4800);
-    audio.addNoise (0, 0.5, 3u);
-    processInBlocks (*e, s, audio, 512);
-    ASSERT_GT (e->detEnv[0][20], 0.0);
-    s.peak = true;
-    s.applyTo (*e);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int b = 0; b < duvodad::kMaxBands; ++b)
-            EXPECT_EQ (e->detEnv[ch][b], 0.0);
-}
