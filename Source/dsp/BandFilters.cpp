@@ -121,35 +121,50 @@ void DynamicEQEngine::followLinkedChannel (int b) noexcept
 DynamicEQEngine::BandMotion DynamicEQEngine::classifyBand (int b) const noexcept
 {
     const auto& f = bandFilters[b];
-    const int computed = linked ? 1 : 2;
 
-    bool resting = true, quiet = true, steady = true;
-    for (int ch = 0; ch < computed; ++ch)
+    // The lowest and highest cut of the chunk lie at its ends; a release
+    // lasting a whole hop ends at t + (g - t) r^16 at the lowest.
+    auto channelMotion = [&] (int ch)
     {
         const double t = grTarget[ch][b], g = grSmoothed[ch][b];
-        // The lowest and highest cut of the chunk lie at its ends; a release
-        // lasting a whole hop ends at t + (g - t) r^16 at the lowest.
-        const double lowest = t > g ? g : t + (g - t) * releaseCoefBand16[b];
-        const double highest = std::max (t, g);
-        resting = resting && t == 0.0 && g == 0.0 && ! f.active[ch];
-        quiet = quiet && highest < kQuietCutDb && ! f.active[ch];
-        steady = steady && lowest > kSteadyCutDb && f.active[ch];
-    }
+        if (f.active[ch])
+        {
+            const double lowest = t > g ? g : t + (g - t) * releaseCoefBand16[b];
+            return lowest > kSteadyCutDb ? BandMotion::steady : BandMotion::moving;
+        }
+        if (t == 0.0 && g == 0.0)
+            return BandMotion::resting;
+        return std::max (t, g) < kQuietCutDb ? BandMotion::quiet : BandMotion::moving;
+    };
 
+    const BandMotion m0 = channelMotion (0);
     if (linked)
     {
         // Channel 1 copies channel 0; it must already be in step with it.
-        const bool inStep = grSmoothed[1][b] == grSmoothed[0][b] && appliedGainDb[1][b] == appliedGainDb[0][b];
-        resting = resting && ! f.active[1] && inStep;
-        quiet = quiet && ! f.active[1];
-        steady = steady && f.active[1] && f.lastGainDb[1] == f.lastGainDb[0];
+        switch (m0)
+        {
+            case BandMotion::steady:
+                return f.active[1] && f.lastGainDb[1] == f.lastGainDb[0] ? m0 : BandMotion::moving;
+            case BandMotion::resting:
+                if (! f.active[1] && grSmoothed[1][b] == grSmoothed[0][b] && appliedGainDb[1][b] == appliedGainDb[0][b])
+                    return m0;
+                return f.active[1] ? BandMotion::moving : BandMotion::quiet;
+            case BandMotion::quiet:
+                return f.active[1] ? BandMotion::moving : m0;
+            case BandMotion::moving:
+                break;
+        }
+        return BandMotion::moving;
     }
 
-    if (resting)
-        return BandMotion::resting;
-    if (quiet)
-        return BandMotion::quiet;
-    return steady ? BandMotion::steady : BandMotion::moving;
+    // Separate channels: the band takes the slower path of the two (a resting
+    // channel next to a quiet one is quiet).
+    const BandMotion m1 = channelMotion (1);
+    if (m0 == m1)
+        return m0;
+    const bool restingOrQuiet0 = m0 == BandMotion::resting || m0 == BandMotion::quiet;
+    const bool restingOrQuiet1 = m1 == BandMotion::resting || m1 == BandMotion::quiet;
+    return restingOrQuiet0 && restingOrQuiet1 ? BandMotion::quiet : BandMotion::moving;
 }
 
 // A band below the activation level with no filter running: only its smoothed

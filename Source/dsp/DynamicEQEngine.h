@@ -319,8 +319,12 @@ private:
     bool updateSilenceGate (const BlockIo& io, int pos, int len, bool scBad) noexcept;
 
     // Detection (Detection.cpp)
+    struct TierSamples;
     void detectChunk (const BlockIo& io, int pos, int len, bool zeroFeed) noexcept;
-    void detectChannel (int channel, const float* source, int len, bool zeroFeed) noexcept;
+    void shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept;
+    void decimateChannel (int channel, TierSamples& tiers, int len) noexcept;
+    void decimatePair (TierSamples (&tiers)[2], int len) noexcept;
+    void runDetectorBands (int channel, const TierSamples& tiers, int len) noexcept;
 
     // Gain computer, once per hop (GainComputer.cpp)
     void runHopControl (bool analyser) noexcept;
@@ -331,6 +335,8 @@ private:
     double overThreshold (double level, int band) noexcept;
     void refreshThresholdPowers() noexcept;
     void runIdleTest() noexcept;
+    void compensateOverlapPair (double* targets0, double* targets1) noexcept;
+    int bandsToCompensate (const double* targets0, const double* targets1, int* visit) const noexcept;
 
     // Audio band filters, per sample (BandFilters.cpp)
     enum class BandMotion

@@ -54,11 +54,15 @@ void DynamicEQEngine::runHopControl (bool analyser) noexcept
 
     if (overlapCompOn)
     {
-        compensateOverlap (grTarget[0]);
         if (linked)
+        {
+            compensateOverlap (grTarget[0]);
             std::copy (grTarget[0], grTarget[0] + processBandCount, grTarget[1]);
+        }
         else
-            compensateOverlap (grTarget[1]);
+        {
+            compensateOverlapPair (grTarget[0], grTarget[1]);
+        }
     }
 }
 
