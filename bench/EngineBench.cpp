@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ namespace
 {
 constexpr int kBlock = 512;
 constexpr double kPi = 3.14159265358979323846;
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+}
 
 struct Noise
 {
@@ -123,10 +131,13 @@ void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
     for (int b = 0; b < static_cast<int> (fs) / kBlock; ++b)
         oneBlock();
 
+    const double cpuStart = threadCpuSeconds();
     for (auto _ : state)
         oneBlock();
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
 
-    state.counters["x real time"] = benchmark::Counter (kBlock / fs, benchmark::Counter::kIsIterationInvariantRate);
+    // Audio seconds processed per CPU second.
+    state.counters["x real time"] = static_cast<double> (state.iterations()) * kBlock / fs / cpuSeconds;
     int cutting = 0;
     for (int b = 0; b < engine->processBandCount; ++b)
         cutting += (engine->bandFilters[b].active[0] ? 1 : 0) + (engine->bandFilters[b].active[1] ? 1 : 0);

@@ -258,11 +258,6 @@ public:
     std::atomic<float> analyzerPeakDb[kMaxBands] {};
     std::atomic<float> scAnalyzerPeakDb[kMaxBands] {};
 
-    // Diagnostics: run every band through the general per-sample update instead
-    // of the fast paths for quiet and steady bands. The output is identical;
-    // tests use it to prove that.
-    bool generalBandPathOnly = false;
-
     // The display's analysis state: only the display's analysis step touches it.
     int32_t analysisGenerationSeen = 0;
     double analysisSpacingApplied = -1.0;
@@ -270,6 +265,11 @@ public:
     std::atomic<uint64_t> scRingRead { 0 };
     AnalysisBank analysisBanks[4]; // input left, input right, side-chain left, side-chain right
     double analysisRelease[kMaxBands] {};
+
+    // Diagnostics: run every band through the general per-sample update instead
+    // of the fast paths for quiet and steady bands. The output is identical;
+    // tests use it to prove that.
+    bool generalBandPathOnly = false;
 
 private:
     // The buffers of one block as process sees them.
@@ -335,10 +335,12 @@ private:
     double overThreshold (double level, int band) noexcept;
     void refreshThresholdPowers() noexcept;
     void runIdleTest() noexcept;
+
+    // Overlap compensation (OverlapCompensation.cpp)
     void compensateOverlapPair (double* targets0, double* targets1) noexcept;
     int bandsToCompensate (const double* targets0, const double* targets1, int* visit) const noexcept;
 
-    // Audio band filters, per sample (BandFilters.cpp)
+    // Audio band filters, per sample (BandFilters.cpp, SteadyBands.cpp)
     enum class BandMotion
     {
         resting, // nothing of the band changes this chunk

@@ -108,24 +108,20 @@ namespace
         for (int p = 0; p < pairCount; ++p)
             pairs[p].load();
 
-        switch (pairCount)
+        // Two pairs per pass keep two independent glides in flight.
+        if (pairCount == 2)
         {
-            case 1:
-                for (int i = 0; i < len; ++i)
-                    pairs[0].step (i);
-                break;
-            case 2:
-                for (int i = 0; i < len; ++i)
-                {
-                    pairs[0].step (i);
-                    pairs[1].step (i);
-                }
-                break;
-            default:
-                for (int i = 0; i < len; ++i)
-                    for (int p = 0; p < pairCount; ++p)
-                        pairs[p].step (i);
-                break;
+            for (int i = 0; i < len; ++i)
+            {
+                pairs[0].step (i);
+                pairs[1].step (i);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < len; ++i)
+                for (int p = 0; p < pairCount; ++p)
+                    pairs[p].step (i);
         }
 
         for (int p = 0; p < pairCount; ++p)
@@ -147,10 +143,6 @@ namespace
             }
     }
 
-    // G bands in series over the chunk. Lane q works on sample j - q in step j,
-    // so the G filter recursions of a step are independent of one another and
-    // overlap in the processor instead of waiting on each other. Each lane
-    // filters x[i] in place, right after the lane before it did.
     // One lane's sample with the states in the band filter itself.
     inline void filterLaneSample (SteadyLane& lane, Double2* x, int i, bool linked, bool stereo) noexcept
     {
