@@ -32,6 +32,7 @@ struct Double2
 inline Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
 inline Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
 inline Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+inline Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 inline Double2 operator- (Double2 a) noexcept { return { _mm_xor_pd (a.v, _mm_set1_pd (-0.0)) }; }
 inline Double2 abs (Double2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
 // Lane by lane std::max (0.0, a): a where a > 0, else +0 (also for NaN).
@@ -76,6 +77,7 @@ struct Double2
 inline Double2 operator+ (Double2 x, Double2 y) noexcept { return { x.a + y.a, x.b + y.b }; }
 inline Double2 operator- (Double2 x, Double2 y) noexcept { return { x.a - y.a, x.b - y.b }; }
 inline Double2 operator* (Double2 x, Double2 y) noexcept { return { x.a * y.a, x.b * y.b }; }
+inline Double2 operator/ (Double2 x, Double2 y) noexcept { return { x.a / y.a, x.b / y.b }; }
 inline Double2 operator- (Double2 x) noexcept { return { -x.a, -x.b }; }
 inline Double2 abs (Double2 x) noexcept { return { std::fabs (x.a), std::fabs (x.b) }; }
 inline Double2 atLeastZero (Double2 x) noexcept { return { x.a > 0.0 ? x.a : 0.0, x.b > 0.0 ? x.b : 0.0 }; }
