@@ -12,13 +12,22 @@ namespace
     {
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     }
+
+    // JUCE's LV2 client reads every input port without a null check, and LV2
+    // hosts may leave the ports of a default-disabled bus unconnected. As an LV2
+    // plug-in the side-chain is therefore declared enabled, so its ports are
+    // mandatory; the detector still follows `extSc`.
+    bool sidechainEnabledByDefault()
+    {
+        return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+    }
 } // namespace
 
 DUVodADAudioProcessor::DUVodADAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sidechainEnabledByDefault())),
       apvts (*this, &undoManager, "PARAMETERS", createParameterLayout()),
       presetManager (apvts)
 {

@@ -93,5 +93,24 @@ private:
     void cacheRawParameters();
     float outputTrimGain() const noexcept;
 
+    // Audio callback steps (PluginProcessorAudio.cpp).
+    void resetEngineAfterWallClockGap() noexcept;
+    void restartAutoGainOnPlayStart() noexcept;
+    void setEngineParameters() noexcept;
+    void runOverlapRowDuty() noexcept;
+    void trackSidechainPresence (bool present) noexcept;
+    void applyOutputTrim (juce::AudioBuffer<float>& main) noexcept;
+    void applySidechainFade (juce::AudioBuffer<float>& main) noexcept;
+
+    // The mid/side stage around the engine (MidSideStage.cpp).
+    void processMidSide (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
+                         float balance, bool deltaOn) noexcept;
+
+    // The wall clock read by the gap rule; tests substitute their own.
+    using MillisecondClock = double (*)();
+    MillisecondClock millisecondClock = &juce::Time::getMillisecondCounterHiRes;
+
+    friend struct ProcessorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DUVodADAudioProcessor)
 };

@@ -25,6 +25,10 @@ public:
     // created when it does not exist yet.
     static juce::File presetDirectory();
 
+    // The file a preset of this name is stored in. Use this rather than
+    // getChildFile, which reads a name starting with '~' as a home folder.
+    static juce::File presetFile (const juce::String& name);
+
     // The preset files in presetDirectory(), sorted by path ignoring case.
     juce::Array<juce::File> presetFiles() const;
 

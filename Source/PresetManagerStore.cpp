@@ -65,6 +65,11 @@ juce::File PresetManager::presetDirectory()
     return folder;
 }
 
+juce::File PresetManager::presetFile (const juce::String& name)
+{
+    return presetFileFor (presetDirectory(), name);
+}
+
 juce::Array<juce::File> PresetManager::presetFiles() const
 {
     auto files = presetDirectory().findChildFiles (juce::File::findFiles, false, "*" + fileExtension());
@@ -145,7 +150,7 @@ bool PresetManager::deleteCurrentPreset()
     if (! isUsablePresetName (name))
         return false;
 
-    const auto file = presetFileFor (presetDirectory(), name);
+    const auto file = presetFile (name);
     if (! file.existsAsFile() || ! file.deleteFile())
         return false;
 

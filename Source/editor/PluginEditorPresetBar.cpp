@@ -88,8 +88,7 @@ void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce
 
     const int index = presetmenu::presetIndexFor (result, presetNames.size());
     if (index >= 0)
-        presets.loadPreset (PresetManager::presetDirectory()
-                                .getChildFile (presetNames[index] + PresetManager::fileExtension()));
+        presets.loadPreset (PresetManager::presetFile (presetNames[index]));
 }
 
 void DUVodADAudioProcessorEditor::openNamePanel()

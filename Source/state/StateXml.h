@@ -5,10 +5,13 @@
 #include <memory>
 
 // Turning stored bytes (host blobs, preset files) into XML, and the host blob
-// layout. Stored bytes are untrusted: JUCE's parser is recursive and expands
-// DTD entities, so a document is parsed only when it is small, holds a
-// bounded number of tags and declares no DTD. A state has about 30 tags and
-// fits in 2 KB; anything far beyond that is not a state.
+// layout. Stored bytes are untrusted and JUCE's parser is not built for
+// hostile input: it recurses once per nesting level, expands DTD entities,
+// loops forever on some processing instructions and overruns its buffer on
+// invalid UTF-8. So a document is parsed only when it is valid UTF-8 (or
+// UTF-16), small, holds a bounded number of tags, declares no DTD and has no
+// processing instruction but the leading XML declaration. A state has about
+// 30 tags and fits in 2 KB; anything far beyond that is not a state.
 namespace StateXml
 {
     inline constexpr int maxTextBytes = 32 * 1024;

@@ -120,6 +120,8 @@ TEST_F (PresetStore, LeadingTildeIsAnOrdinaryCharacter)
 {
     ASSERT_TRUE (presets.savePreset ("~draft"));
     EXPECT_TRUE (presetFile ("~draft").existsAsFile());
+    EXPECT_EQ (PresetManager::presetFile ("~draft"), presetFile ("~draft"));
+    EXPECT_EQ (PresetManager::presetFile ("Bass"), presetFile ("Bass"));
 }
 
 TEST_F (PresetStore, SavedPresetLoadsBackAsOneUndoStep)

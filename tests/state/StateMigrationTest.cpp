@@ -4,6 +4,7 @@
 #include "state/StateValue.h"
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 using namespace statetest;
@@ -18,6 +19,9 @@ namespace
         std::vector<std::pair<const char*, double>> expected; // first child with the id holds the value
         std::vector<const char*> absent;      // ids no child may carry afterwards
     };
+
+    // Readable test names in the test list.
+    void PrintTo (const MigrationCase& c, std::ostream* os) { *os << c.name; }
 
     juce::ValueTree treeFor (const MigrationCase& c)
     {

@@ -40,6 +40,16 @@ TEST (StateXml, DocumentTypeDeclarationsAreRefused)
     EXPECT_EQ (StateXml::parseText ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>"), nullptr);
 }
 
+// JUCE's parser never returns from a processing instruction followed by text
+// inside an element; only the leading declaration may be one.
+TEST (StateXml, ProcessingInstructionsOtherThanTheDeclarationAreRefused)
+{
+    EXPECT_NE (StateXml::parseText ("  <?xml version=\"1.0\"?><a/>"), nullptr);
+    EXPECT_EQ (StateXml::parseText ("<a><?x?>b</a>"), nullptr);
+    EXPECT_EQ (StateXml::parseText ("<?xml version=\"1.0\"?><a><?x?>b</a>"), nullptr);
+    EXPECT_EQ (StateXml::parseText ("<a/><?xml version=\"1.0\"?>"), nullptr);
+}
+
 TEST (StateXml, TextBeyondTheSizeLimitIsRefused)
 {
     const auto padding = [] (int bytes) { return juce::String::repeatedString (" ", bytes); };
@@ -60,11 +70,48 @@ TEST (StateXml, HostBlobReadsOnlyTheBytesPresent)
     EXPECT_EQ (xml->getIntAttribute ("b"), 1);
 }
 
-TEST (StateXml, HostBlobWithAMultiByteCharacterCutOffAtTheEnd)
+TEST (StateXml, HostBlobCutOffInsideACharacterIsRefused)
 {
-    // The declared length ends right after the lead byte of a four-byte sequence.
+    // The data ends right after the lead byte of a four-byte sequence.
     const char bytes[] { 0x56, 0x43, 0x32, 0x21, 0x07, 0x00, 0x00, 0x00, '<', 'a', '/', '>', ' ', ' ', (char) 0xf0 };
-    EXPECT_NE (StateXml::parseHostBlob (bytes, (int) sizeof (bytes)), nullptr);
+    EXPECT_EQ (StateXml::parseHostBlob (bytes, (int) sizeof (bytes)), nullptr);
+    EXPECT_NE (StateXml::parseHostBlob (bytes, (int) sizeof (bytes) - 1), nullptr);
+}
+
+// JUCE sizes a string by decoding it and then copies the raw bytes, so text
+// that is not valid UTF-8 must never reach it.
+TEST (StateXml, HostBlobThatIsNotValidUtf8IsRefused)
+{
+    const std::string invalid[] {
+        "\xc0\x80",         // overlong zero
+        "\xe0\x80\xaf",     // overlong slash
+        "\x80",             // stray continuation byte
+        "\xed\xa0\x80",     // surrogate
+        "\xf4\x90\x80\x80", // above U+10FFFF
+        "\xf8\x88\x80\x80\x80",
+        "\xc3",             // cut off
+    };
+    for (const auto& bad : invalid)
+    {
+        const auto text = "<a b=\"" + bad + "\"/>";
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        EXPECT_EQ (StateXml::parseHostBlob (out.getData(), (int) out.getDataSize()), nullptr);
+    }
+
+    const auto valid = blobWithText (juce::String (juce::CharPointer_UTF8 ("<a b=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>")));
+    EXPECT_NE (StateXml::parseHostBlob (valid.getData(), (int) valid.getSize()), nullptr);
+}
+
+TEST (StateXml, HostBlobTextEndsAtTheFirstZeroByte)
+{
+    auto blob = blobWithText ("<a/>");
+    blob.append ("\xc0\x80 trailing bytes", 18);
+    static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 8);
+    EXPECT_NE (StateXml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
 }
 
 TEST (StateXml, HostBlobTooLargeIsRefused)
@@ -99,6 +146,17 @@ TEST (StateXml, FilesInUtf16WithByteOrderMarkAreRead)
     file.deleteFile();
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
+}
+
+TEST (StateXml, FilesThatAreNotValidUtf8AreNotRead)
+{
+    const auto file = scratchFile();
+    ASSERT_TRUE (file.replaceWithData ("<a b=\"\xe9t\xe9\"/>", 11)); // Latin-1, not UTF-8
+    EXPECT_EQ (StateXml::parseFile (file), nullptr);
+
+    ASSERT_TRUE (file.replaceWithData ("\xef\xbb\xbf<a b=\"\xc3\xa9\"/>", 14)); // UTF-8 with byte-order mark
+    EXPECT_NE (StateXml::parseFile (file), nullptr);
+    file.deleteFile();
 }
 
 TEST (StateXml, FilesAboveTheSizeLimitAreNotRead)

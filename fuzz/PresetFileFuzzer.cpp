@@ -1,0 +1,66 @@
+// Fuzz target: arbitrary bytes as a preset file. A file either loads as one
+// "Load preset" undo step that restores everything it changed, or changes
+// nothing at all; the parameters stay sound either way.
+#include "StateFuzzHost.h"
+
+#include <cstdlib>
+
+namespace
+{
+    StateFuzzHost& host()
+    {
+        static auto* instance = new StateFuzzHost();
+        return *instance;
+    }
+
+    // A scratch folder for the whole run, removed at exit (the file object
+    // itself is never destroyed, so the exit handler can still use it).
+    const juce::File& presetFile()
+    {
+        static const auto* file = []
+        {
+            auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-preset-fuzz", {});
+            folder.createDirectory();
+            std::atexit ([] { presetFile().getParentDirectory().deleteRecursively(); });
+            return new juce::File (folder.getChildFile ("Fuzzed.brpreset"));
+        }();
+        return *file;
+    }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    initialiseJuceForFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& fuzzed = host();
+    fuzzed.resetForNextInput();
+    const auto defaults = fuzzed.stateText();
+
+    if (! presetFile().replaceWithData (data, size))
+        fuzzFailure ("could not write the preset file");
+
+    const bool loaded = fuzzed.presetManager.loadPreset (presetFile());
+    fuzzed.checkParametersAreSound();
+    fuzzed.apvts.copyState(); // JUCE's own write-back must find nothing left to correct
+
+    auto& undo = fuzzed.undoManager;
+    const auto steps = undo.getUndoDescriptions();
+    if (! loaded)
+    {
+        if (! steps.isEmpty() || fuzzed.stateText() != defaults || fuzzed.presetManager.currentName.isNotEmpty())
+            fuzzFailure ("a file that did not load changed something");
+        return 0;
+    }
+
+    if (steps.size() > 1 || (steps.size() == 1 && steps[0] != "Load preset"))
+        fuzzFailure ("a preset load took more than one undo step");
+    if (steps.size() == 1)
+        undo.undo();
+    if (fuzzed.stateText() != defaults)
+        fuzzFailure ("undoing a preset load did not restore every parameter");
+    return 0;
+}

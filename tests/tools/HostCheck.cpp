@@ -1,0 +1,346 @@
+// Loads the built plug-in bundles the way a host application does (JUCE's own
+// VST3 and LV2 hosting), negotiates its buses, automates it through the
+// host-facing parameters, plays the shared scenarios and compares the output
+// with the reference the product produced in-process.
+//
+// Usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>
+
+#include "host/HostScenarios.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+    constexpr const char* kPluginName = "Brimel Rurev Test";
+    // Largest difference accepted between the loaded plug-in and the in-process run (-120 dBFS).
+    constexpr float kTolerance = 1.0e-6f;
+
+    struct Tally
+    {
+        int passed = 0, failed = 0;
+
+        void check (bool ok, const juce::String& what)
+        {
+            (ok ? passed : failed)++;
+            std::cout << (ok ? "  ok    " : "  FAIL  ") << what << std::endl;
+        }
+    };
+
+    juce::String describe (const juce::AudioProcessor::BusesLayout& layout)
+    {
+        juce::String text = layout.getMainInputChannelSet().getDescription() + " -> "
+                            + layout.getMainOutputChannelSet().getDescription();
+        if (layout.inputBuses.size() > 1)
+            text << ", side-chain " << (layout.inputBuses[1].isDisabled() ? juce::String ("off")
+                                                                          : layout.inputBuses[1].getDescription());
+        return text;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* param : plugin.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
+    // Sets a parameter as a host does: a switch or choice the host knows as
+    // one by its position, anything else by typing its number into the
+    // parameter's text conversion (the plug-in's own for VST3, the declared
+    // range for LV2, where a choice is a number from 0 up).
+    bool setHosted (juce::AudioPluginInstance& plugin, const host_check::ParameterSetting& setting)
+    {
+        auto* param = findParameter (plugin, setting.name);
+        if (param == nullptr)
+            return false;
+        const int steps = param->getNumSteps();
+        const bool hostKnowsPositions = setting.isIndex && steps >= 2 && steps < 1000;
+        if (hostKnowsPositions && setting.value > (float) (steps - 1))
+            return false;
+        param->setValue (hostKnowsPositions ? setting.value / (float) (steps - 1)
+                                            : param->getValueForText (juce::String (setting.value)));
+        return true;
+    }
+
+    float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        float worst = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::isfinite (a[i]) ? std::max (worst, std::abs (a[i] - b[i])) : INFINITY;
+        return worst;
+    }
+
+    juce::String differenceText (float difference)
+    {
+        if (difference == 0.0f)
+            return "bit-exact";
+        return "largest difference " + juce::String (difference, 9) + " ("
+               + juce::String (juce::Decibels::gainToDecibels (difference, -300.0f), 1) + " dBFS)";
+    }
+
+    // Where two runs part: channel, sample and block, so a failure points at its cause.
+    juce::String firstDifferenceText (const std::vector<float>& a, const std::vector<float>& b,
+                                      const host_check::Scenario& scenario)
+    {
+        const size_t perChannel = a.size() / (size_t) scenario.mainChannels;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (! (std::abs (a[i] - b[i]) <= kTolerance))
+            {
+                const auto sample = (long long) (i % perChannel);
+                long long blockStart = 0;
+                int block = 0;
+                for (int size : host_check::blockSizes())
+                {
+                    if (sample < blockStart + size)
+                        break;
+                    blockStart += size;
+                    ++block;
+                }
+                return "channel " + juce::String ((int) (i / perChannel)) + " sample " + juce::String (sample)
+                       + " (block " + juce::String (block) + ")";
+            }
+        return {};
+    }
+
+    class HostCheck
+    {
+    public:
+        HostCheck (juce::File referenceFolderIn) : referenceFolder (std::move (referenceFolderIn)) {}
+
+        void checkFormat (juce::AudioPluginFormat& format, const juce::String& identifier, host_check::Format which)
+        {
+            std::cout << format.getName() << ": " << identifier << std::endl;
+            layoutsReported.clear();
+            juce::OwnedArray<juce::PluginDescription> types;
+            format.findAllTypesForFile (types, identifier);
+            tally.check (types.size() == 1, "the bundle holds one plug-in");
+            if (types.isEmpty())
+                return;
+            const auto description = *types.getFirst();
+            tally.check (description.name == kPluginName, "it is named " + description.name);
+
+            checkDefaultLayout (format, description);
+            for (const auto& scenario : host_check::scenarios())
+                checkLayout (format, description, scenario, (scenario.formats & which) != 0);
+            if (which == host_check::vst3)
+                checkRefusedLayouts (format, description);
+            stress (format, description, which == host_check::vst3, which == host_check::lv2);
+        }
+
+        int finish()
+        {
+            std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;
+            return tally.failed == 0 ? 0 : 1;
+        }
+
+    private:
+        std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format,
+                                                         const juce::PluginDescription& description)
+        {
+            juce::String error;
+            auto plugin = format.createInstanceFromDescription (description, host_check::kSampleRate,
+                                                                host_check::kMaxBlockSize, error);
+            if (plugin == nullptr)
+                tally.check (false, "loading failed: " + error);
+            return plugin;
+        }
+
+        // Plays the stereo scenario with the buses the host gives the plug-in
+        // without asking for any (a host may leave optional ports unconnected).
+        void checkDefaultLayout (juce::AudioPluginFormat& format, const juce::PluginDescription& description)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+            std::cout << "  info  default buses: " << describe (plugin->getBusesLayout()) << std::endl;
+            tally.check (plugin->getMainBusNumInputChannels() == 2 && plugin->getMainBusNumOutputChannels() == 2,
+                         "the default main buses are stereo");
+            for (const auto& scenario : host_check::scenarios())
+                if (juce::String (scenario.name) == "stereo")
+                    play (*plugin, scenario, "with the default buses");
+        }
+
+        // Every scenario the format must play; a layout the format cannot
+        // offer (LV2's ports are fixed) is only reported, one it offers is played.
+        void checkLayout (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                          const host_check::Scenario& scenario, bool required)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+            const auto layout = host_check::layoutOf (scenario);
+            const bool accepted = plugin->setBusesLayout (layout);
+            if (required || accepted)
+                tally.check (accepted, "accepts " + describe (layout));
+            else if (! layoutsReported.contains (describe (layout)))
+                std::cout << "  info  " << describe (layout) << " not offered" << std::endl;
+            layoutsReported.addIfNotAlreadyThere (describe (layout));
+            if (accepted)
+                play (*plugin, scenario, {});
+        }
+
+        void play (juce::AudioPluginInstance& plugin, const host_check::Scenario& scenario, const juce::String& how)
+        {
+            const auto title = juce::String (scenario.name) + (how.isEmpty() ? juce::String() : " " + how);
+            bool allFound = true;
+            const auto output = host_check::play (plugin, scenario, [&] (const auto& setting)
+            {
+                allFound = setHosted (plugin, setting) && allFound;
+            });
+            tally.check (allFound, title + ": every parameter is reachable by the host");
+
+            const auto reference = host_check::readReference (referenceFolder, scenario);
+            if (reference.size() != output.size())
+            {
+                tally.check (false, title + ": no reference output of the right length");
+                return;
+            }
+            const float difference = largestDifference (output, reference);
+            auto result = title + " plays as in-process: " + differenceText (difference);
+            if (difference > kTolerance)
+                result << ", first at " << firstDifferenceText (output, reference, scenario);
+            tally.check (difference <= kTolerance, result);
+        }
+
+        // What validators and users do: random automation of every parameter,
+        // state saved and restored while playing, other rates, block sizes from
+        // 0 to twice the prepared one, and (where the format can) other buses
+        // between preparations. Every output sample must stay finite.
+        void stress (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool changeBuses,
+                     bool longerBlocks)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+
+            struct Preparation
+            {
+                double sampleRate;
+                int blockSize;
+            };
+            const Preparation preparations[] = { { 44100.0, 256 }, { 48000.0, 512 }, { 96000.0, 64 },
+                                                 { 48000.0, 1 }, { 44100.0, 1024 }, { 96000.0, 333 } };
+            juce::Random rng (20250);
+            long long blocks = 0, nonFinite = 0;
+            bool layoutsAccepted = true, stateRestored = true;
+
+            for (const auto& preparation : preparations)
+            {
+                if (changeBuses)
+                {
+                    const auto& scenario = host_check::scenarios()[(size_t) rng.nextInt ((int) host_check::scenarios().size())];
+                    layoutsAccepted = plugin->setBusesLayout (host_check::layoutOf (scenario)) && layoutsAccepted;
+                }
+                plugin->setRateAndBufferSizeDetails (preparation.sampleRate, preparation.blockSize);
+                plugin->prepareToPlay (preparation.sampleRate, preparation.blockSize);
+
+                const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+                const int mainChannels = plugin->getMainBusNumOutputChannels();
+                juce::AudioBuffer<float> buffer (channels, 2 * preparation.blockSize);
+                juce::MidiBuffer midi;
+                for (int block = 0; block < 120; ++block, ++blocks)
+                {
+                    automateRandomly (*plugin, rng);
+                    if (block % 40 == 39)
+                        stateRestored = roundTripState (*plugin) && stateRestored;
+
+                    const int sizes[] = { 0, 1, preparation.blockSize, 2 * preparation.blockSize,
+                                          rng.nextInt (preparation.blockSize + 1) };
+                    const int n = juce::jmin (sizes[rng.nextInt (5)], (longerBlocks ? 2 : 1) * preparation.blockSize);
+                    buffer.setSize (channels, n, false, false, true);
+                    const float level = rng.nextFloat() * (rng.nextInt (10) == 0 ? 4.0f : 0.5f);
+                    for (int ch = 0; ch < channels; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            buffer.setSample (ch, i, level * (2.0f * rng.nextFloat() - 1.0f));
+                    plugin->processBlock (buffer, midi);
+                    for (int ch = 0; ch < mainChannels; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+                }
+                plugin->releaseResources();
+            }
+
+            if (changeBuses)
+                tally.check (layoutsAccepted, "every layout is accepted between preparations");
+            tally.check (stateRestored, "the state is saved and restored while playing");
+            tally.check (nonFinite == 0, juce::String (blocks) + " blocks of random automation, block sizes, rates and "
+                                         "state restores: " + juce::String (nonFinite) + " non-finite samples");
+        }
+
+        static void automateRandomly (juce::AudioPluginInstance& plugin, juce::Random& rng)
+        {
+            const auto& parameters = plugin.getParameters();
+            for (int change = 0; change < 3; ++change)
+            {
+                auto* param = parameters[rng.nextInt (parameters.size())];
+                if (! param->getName (100).containsIgnoreCase ("bypass"))
+                    param->setValue (rng.nextFloat());
+            }
+        }
+
+        static bool roundTripState (juce::AudioPluginInstance& plugin)
+        {
+            juce::MemoryBlock state;
+            plugin.getStateInformation (state);
+            if (state.isEmpty())
+                return false;
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+            return true;
+        }
+
+        void checkRefusedLayouts (juce::AudioPluginFormat& format, const juce::PluginDescription& description)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+            juce::AudioProcessor::BusesLayout stereoToMono, surround;
+            stereoToMono.inputBuses.add (juce::AudioChannelSet::stereo());
+            stereoToMono.inputBuses.add (juce::AudioChannelSet::disabled());
+            stereoToMono.outputBuses.add (juce::AudioChannelSet::mono());
+            surround.inputBuses.add (juce::AudioChannelSet::create5point1());
+            surround.inputBuses.add (juce::AudioChannelSet::disabled());
+            surround.outputBuses.add (juce::AudioChannelSet::create5point1());
+            tally.check (! plugin->checkBusesLayoutSupported (stereoToMono), "refuses " + describe (stereoToMono));
+            tally.check (! plugin->checkBusesLayoutSupported (surround), "refuses " + describe (surround));
+        }
+
+        juce::File referenceFolder;
+        juce::StringArray layoutsReported;
+        Tally tally;
+    };
+
+    juce::String findLv2Identifier (juce::LV2PluginFormat& format, const juce::File& bundle)
+    {
+        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                                         true, false);
+        for (const auto& identifier : found)
+            if (format.getNameOfPluginFromIdentifier (identifier) == kPluginName)
+                return identifier;
+        return found.isEmpty() ? juce::String() : found[0];
+    }
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 4)
+    {
+        std::cerr << "usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>" << std::endl;
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    const juce::File vst3Bundle (juce::String::fromUTF8 (argv[1]));
+    const juce::File lv2Bundle (juce::String::fromUTF8 (argv[2]));
+    HostCheck check (juce::File (juce::String::fromUTF8 (argv[3])));
+
+    juce::VST3PluginFormat vst3;
+    check.checkFormat (vst3, vst3Bundle.getFullPathName(), host_check::vst3);
+
+    juce::LV2PluginFormat lv2;
+    check.checkFormat (lv2, findLv2Identifier (lv2, lv2Bundle), host_check::lv2);
+
+    return check.finish();
+}
