@@ -1,6 +1,7 @@
+#include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
-#include "Simd2.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace duvodad
@@ -8,11 +9,14 @@ namespace duvodad
 
 namespace
 {
-    constexpr double kActiveCutDb = 0.01;      // a smoothed cut above this needs the filter
     constexpr double kReturningGainDb = 0.02;  // a filter gain below this may snap to unity
-    constexpr double kCoefficientStepDb = 0.01; // recompute coefficients after this much movement
     constexpr double kStateDecay = 0.995;      // per-sample fade of a unity filter's memory
     constexpr double kSilentState = 1e-7;      // below this the memory is gone
+
+    // Margins around the activation level inside which a chunk takes the
+    // general per-sample path.
+    constexpr double kSteadyCutDb = 0.0101;
+    constexpr double kQuietCutDb = 0.0099;
 
     // Fades the memory of a channel that already runs at unity and switches it
     // off once the memory has died away.
@@ -26,54 +30,7 @@ namespace
             f.s1[ch] = f.s2[ch] = 0.0;
         }
     }
-
-    // One transposed direct form II step of a band filter for the lanes set in
-    // the mask; the other lanes pass x unchanged and keep their states.
-    template <bool BothLanes>
-    inline Double2 filterLanes (BandFilter& f, Double2 x, Mask2 mask) noexcept
-    {
-        const Double2 s1 = Double2::load (f.s1), s2 = Double2::load (f.s2);
-        const Double2 b0 = Double2::load (f.b0), b1 = Double2::load (f.b1), b2 = Double2::load (f.b2);
-        const Double2 a1 = Double2::load (f.a1), a2 = Double2::load (f.a2);
-        const Double2 y = b0 * x + s1;
-        const Double2 s1New = b1 * x - a1 * y + s2;
-        const Double2 s2New = b2 * x - a2 * y;
-        if constexpr (BothLanes)
-        {
-            s1New.store (f.s1);
-            s2New.store (f.s2);
-            return y;
-        }
-        else
-        {
-            select (mask, s1New, s1).store (f.s1);
-            select (mask, s2New, s2).store (f.s2);
-            return select (mask, y, x);
-        }
-    }
 } // namespace
-
-// A band whose cut, target and filters are all at rest changes nothing during
-// a chunk, since targets only change at hop ends; the sample loops skip it.
-int DynamicEQEngine::collectLiveBands (int* live) const noexcept
-{
-    int count = 0;
-    for (int b = 0; b < processBandCount; ++b)
-    {
-        const auto& f = bandFilters[b];
-        const bool channel0AtRest = grTarget[0][b] == 0.0 && grSmoothed[0][b] == 0.0 && ! f.active[0];
-        bool channel1AtRest = ! f.active[1];
-        if (linked)
-            channel1AtRest = channel1AtRest && grSmoothed[1][b] == grSmoothed[0][b]
-                             && appliedGainDb[1][b] == appliedGainDb[0][b];
-        else
-            channel1AtRest = channel1AtRest && grTarget[1][b] == 0.0 && grSmoothed[1][b] == 0.0;
-
-        if (! (channel0AtRest && channel1AtRest))
-            live[count++] = b;
-    }
-    return count;
-}
 
 void DynamicEQEngine::updateBandChannel (int b, int ch) noexcept
 {
@@ -143,14 +100,7 @@ void DynamicEQEngine::followLinkedChannel (int b) noexcept
             f.active[1] = true;
         }
         if (std::abs (f.lastGainDb[0] - f.lastGainDb[1]) > 1e-9)
-        {
-            f.b0[1] = f.b0[0];
-            f.b1[1] = f.b1[0];
-            f.b2[1] = f.b2[0];
-            f.a1[1] = f.a1[0];
-            f.a2[1] = f.a2[0];
-            f.lastGainDb[1] = f.lastGainDb[0];
-        }
+            copyCoefficientsToChannel1 (f);
     }
     else if (f.active[1])
     {
@@ -163,45 +113,151 @@ void DynamicEQEngine::followLinkedChannel (int b) noexcept
     }
 }
 
+// How a band's update behaves over one chunk. Targets only change at hop ends
+// and a smoothed cut moves monotonically toward its target, so whether the cut
+// stays above or below the activation level for the whole chunk is known from
+// its values at the start.
+DynamicEQEngine::BandMotion DynamicEQEngine::classifyBand (int b) const noexcept
+{
+    const auto& f = bandFilters[b];
+
+    // The lowest and highest cut of the chunk lie at its ends; a release
+    // lasting a whole hop ends at t + (g - t) r^16 at the lowest.
+    auto channelMotion = [&] (int ch)
+    {
+        const double t = grTarget[ch][b], g = grSmoothed[ch][b];
+        if (f.active[ch])
+        {
+            const double lowest = t > g ? g : t + (g - t) * releaseCoefBand16[b];
+            return lowest > kSteadyCutDb ? BandMotion::steady : BandMotion::moving;
+        }
+        if (t == 0.0 && g == 0.0)
+            return BandMotion::resting;
+        return std::max (t, g) < kQuietCutDb ? BandMotion::quiet : BandMotion::moving;
+    };
+
+    const BandMotion m0 = channelMotion (0);
+    if (linked)
+    {
+        // Channel 1 copies channel 0; it must already be in step with it.
+        switch (m0)
+        {
+            case BandMotion::steady:
+                return f.active[1] && f.lastGainDb[1] == f.lastGainDb[0] ? m0 : BandMotion::moving;
+            case BandMotion::resting:
+                if (! f.active[1] && grSmoothed[1][b] == grSmoothed[0][b] && appliedGainDb[1][b] == appliedGainDb[0][b])
+                    return m0;
+                return f.active[1] ? BandMotion::moving : BandMotion::quiet;
+            case BandMotion::quiet:
+                return f.active[1] ? BandMotion::moving : m0;
+            case BandMotion::moving:
+                break;
+        }
+        return BandMotion::moving;
+    }
+
+    // Separate channels: the band takes the slower path of the two (a resting
+    // channel next to a quiet one is quiet).
+    const BandMotion m1 = channelMotion (1);
+    if (m0 == m1)
+        return m0;
+    const bool restingOrQuiet0 = m0 == BandMotion::resting || m0 == BandMotion::quiet;
+    const bool restingOrQuiet1 = m1 == BandMotion::resting || m1 == BandMotion::quiet;
+    return restingOrQuiet0 && restingOrQuiet1 ? BandMotion::quiet : BandMotion::moving;
+}
+
+// A band below the activation level with no filter running: only its smoothed
+// cut moves.
+void DynamicEQEngine::runQuietBand (int b, int len) noexcept
+{
+    for (int ch = 0; ch < (linked ? 1 : 2); ++ch)
+    {
+        const double t = grTarget[ch][b];
+        double g = grSmoothed[ch][b];
+        const double r = t > g ? attackCoef : releaseCoefBand[b];
+        for (int i = 0; i < len; ++i)
+            g = t + (g - t) * r;
+        grSmoothed[ch][b] = g;
+    }
+    if (linked)
+    {
+        grSmoothed[1][b] = grSmoothed[0][b];
+        appliedGainDb[1][b] = appliedGainDb[0][b];
+    }
+}
+
+// A band that may switch on or off during the chunk: the full per-sample update.
+void DynamicEQEngine::runMovingBand (int b, Double2* x, int len, bool stereo) noexcept
+{
+    auto& f = bandFilters[b];
+    for (int i = 0; i < len; ++i)
+    {
+        updateBandChannel (b, 0);
+        if (linked)
+            followLinkedChannel (b);
+        else
+            updateBandChannel (b, 1);
+
+        const bool run0 = f.active[0];
+        const bool run1 = stereo && f.active[1];
+        if (run0 && run1)
+            x[i] = filterBothChannels (f, x[i]);
+        else if (run0 || run1)
+            x[i] = filterChannels (f, x[i], laneMask (run0, run1));
+    }
+}
+
 void DynamicEQEngine::runBandFilters (const BlockIo& io, int pos, int len) noexcept
 {
-    int live[kMaxBands];
-    const int liveCount = collectLiveBands (live);
-    if (liveCount == 0)
-        return;
-
     float* out0 = io.audio[0];
     float* out1 = io.audio[1];
     const bool stereo = out1 != nullptr;
 
-    for (int i = pos; i < pos + len; ++i)
+    Double2 x[kHop];
+    for (int i = 0; i < len; ++i)
+        x[i] = Double2::of (static_cast<double> (out0[pos + i]), stereo ? static_cast<double> (out1[pos + i]) : 0.0);
+
+    // Bands run one after another over the whole chunk (each band only needs
+    // its own state and its input at the same sample), in ascending order.
+    int group[kMaxSteadyGroup];
+    int groupSize = 0;
+    auto flushGroup = [&]
     {
-        for (int k = 0; k < liveCount; ++k)
-        {
-            const int b = live[k];
-            updateBandChannel (b, 0);
-            if (linked)
-                followLinkedChannel (b);
-            else
-                updateBandChannel (b, 1);
-        }
+        if (groupSize > 0)
+            runSteadyBands (group, groupSize, x, len, stereo);
+        groupSize = 0;
+    };
 
-        // The bands in series, both channels of a band side by side.
-        Double2 x = Double2::of (static_cast<double> (out0[i]), stereo ? static_cast<double> (out1[i]) : 0.0);
-        for (int k = 0; k < liveCount; ++k)
+    for (int b = 0; b < processBandCount; ++b)
+    {
+        BandMotion motion = classifyBand (b);
+        if (generalBandPathOnly && motion != BandMotion::resting)
+            motion = BandMotion::moving;
+        switch (motion)
         {
-            auto& f = bandFilters[live[k]];
-            const bool run0 = f.active[0];
-            const bool run1 = stereo && f.active[1];
-            if (run0 && run1)
-                x = filterLanes<true> (f, x, laneMask (true, true));
-            else if (run0 || run1)
-                x = filterLanes<false> (f, x, laneMask (run0, run1));
+            case BandMotion::resting:
+                break;
+            case BandMotion::quiet:
+                runQuietBand (b, len);
+                break;
+            case BandMotion::steady:
+                group[groupSize++] = b;
+                if (groupSize == kMaxSteadyGroup)
+                    flushGroup();
+                break;
+            case BandMotion::moving:
+                flushGroup();
+                runMovingBand (b, x, len, stereo);
+                break;
         }
+    }
+    flushGroup();
 
-        out0[i] = static_cast<float> (x.lane0());
+    for (int i = 0; i < len; ++i)
+    {
+        out0[pos + i] = static_cast<float> (x[i].lane0());
         if (stereo)
-            out1[i] = static_cast<float> (x.lane1());
+            out1[pos + i] = static_cast<float> (x[i].lane1());
     }
 }
 

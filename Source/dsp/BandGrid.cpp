@@ -172,27 +172,4 @@ void DynamicEQEngine::buildHugRows (int rows) noexcept
     }
 }
 
-void DynamicEQEngine::compensateOverlap (double* targets) noexcept
-{
-    const int n = processBandCount;
-    if (n < 1)
-        return;
-
-    double original[kMaxBands];
-    std::copy (targets, targets + n, original);
-
-    for (int sweep = 0; sweep < 4; ++sweep)
-        for (int b = 0; b < n; ++b)
-        {
-            double spill = 0.0;
-            for (int k = -3; k <= 3; ++k)
-            {
-                const int nb = b + k;
-                if (k != 0 && nb >= 0 && nb < n)
-                    spill += hugRows[b][k + 3] * targets[nb];
-            }
-            targets[b] = std::max (0.0, original[b] - spill);
-        }
-}
-
 } // namespace duvodad

@@ -50,10 +50,10 @@ namespace
             b0 = loadLanes<V> (v.bank.b0 + b);
             a1 = loadLanes<V> (v.bank.a1 + b);
             a2 = loadLanes<V> (v.bank.a2 + b);
-            s1a = loadLanes<V> (v.bank.s1a + b);
-            s2a = loadLanes<V> (v.bank.s2a + b);
-            s1b = loadLanes<V> (v.bank.s1b + b);
-            s2b = loadLanes<V> (v.bank.s2b + b);
+            s1a = -loadLanes<V> (v.bank.s1a + b);
+            s2a = -loadLanes<V> (v.bank.s2a + b);
+            s1b = -loadLanes<V> (v.bank.s1b + b);
+            s2b = -loadLanes<V> (v.bank.s2b + b);
             env = loadLanes<V> (v.env + b);
             envCoef = loadLanes<V> (v.envCoef + b);
             attackCoef = loadLanes<V> (v.attackCoef + b);
@@ -61,28 +61,30 @@ namespace
 
         void store (const BankView& v, int b) const noexcept
         {
-            storeLanes (v.bank.s1a + b, s1a);
-            storeLanes (v.bank.s2a + b, s2a);
-            storeLanes (v.bank.s1b + b, s1b);
-            storeLanes (v.bank.s2b + b, s2b);
+            storeLanes (v.bank.s1a + b, -s1a);
+            storeLanes (v.bank.s2a + b, -s2a);
+            storeLanes (v.bank.s1b + b, -s1b);
+            storeLanes (v.bank.s2b + b, -s2b);
             storeLanes (v.env + b, env);
         }
 
         // The constant-peak band-pass has b1 = 0 and b2 = -b0 (both exact), so
-        // b1 u drops out and b2 u is -(b0 u): the same numbers as the full
-        // transposed direct form II with fewer multiplications.
+        // b1 u drops out and b2 u is -(b0 u). With the states held negated
+        // while in registers (s1a, s2a, ... hold -s1, -s2) every step is
+        // then the same numbers as the full transposed direct form II:
+        // y = b0 u + s1, s1 = s2 - a1 y, s2 = -(b0 u + a2 y).
         template <bool Peak>
         inline void step (V u) noexcept
         {
             const V p1 = b0 * u;
-            const V y1 = p1 + s1a;
-            s1a = s2a - a1 * y1;
-            s2a = -(p1 + a2 * y1);
+            const V y1 = p1 - s1a;
+            s1a = a1 * y1 + s2a;
+            s2a = p1 + a2 * y1;
 
             const V p2 = b0 * y1;
-            const V y = p2 + s1b;
-            s1b = s2b - a1 * y;
-            s2b = -(p2 + a2 * y);
+            const V y = p2 - s1b;
+            s1b = a1 * y + s2b;
+            s2b = p2 + a2 * y;
 
             if constexpr (Peak)
             {
@@ -137,56 +139,149 @@ namespace
     {
         return d.section2.process (d.section1.process (x));
     }
+
+    // One decimator section of both detector channels side by side.
+    struct SectionPair
+    {
+        Double2 b0, b1, b2, a1, a2, s1, s2;
+
+        SectionPair (const BiquadStage& c0, const BiquadStage& c1) noexcept
+            : b0 (Double2::of (c0.b0, c1.b0)), b1 (Double2::of (c0.b1, c1.b1)), b2 (Double2::of (c0.b2, c1.b2)),
+              a1 (Double2::of (c0.a1, c1.a1)), a2 (Double2::of (c0.a2, c1.a2)),
+              s1 (Double2::of (c0.s1, c1.s1)), s2 (Double2::of (c0.s2, c1.s2))
+        {
+        }
+
+        inline Double2 process (Double2 x) noexcept
+        {
+            const Double2 y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void storeStates (BiquadStage& c0, BiquadStage& c1) const noexcept
+        {
+            c0.s1 = s1.lane0(), c1.s1 = s1.lane1();
+            c0.s2 = s2.lane0(), c1.s2 = s2.lane1();
+        }
+    };
 } // namespace
+
+// The chunk's samples at each detector rate: the bands are independent of
+// one another, so each band runs over its tier's samples in one go.
+struct DynamicEQEngine::TierSamples
+{
+    double full[kHop], half[kHop / 2 + 1], quarter[kHop / 4 + 1], eighth[kHop / 8 + 1];
+    int halfCount = 0, quarterCount = 0, eighthCount = 0;
+};
 
 void DynamicEQEngine::detectChunk (const BlockIo& io, int pos, int len, bool zeroFeed) noexcept
 {
-    detectChannel (0, io.det[0] + pos, len, zeroFeed);
-    if (io.det[1] != nullptr)
-        detectChannel (1, io.det[1] + pos, len, zeroFeed);
+    TierSamples tiers[2];
+    const int channels = io.det[1] != nullptr ? 2 : 1;
+    for (int ch = 0; ch < channels; ++ch)
+        shapeDetectorInput (ch, io.det[ch] + pos, len, zeroFeed, tiers[ch].full);
+
+    // Both chains run the same filters in step (same phases), so they can run
+    // side by side; a chain that has run alone (mono blocks) runs on its own.
+    const auto& c0 = decimators[0];
+    const auto& c1 = decimators[1];
+    if (channels == 2 && c0[0].phase == c1[0].phase && c0[1].phase == c1[1].phase && c0[2].phase == c1[2].phase)
+        decimatePair (tiers, len);
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            decimateChannel (ch, tiers[ch], len);
+
+    for (int ch = 0; ch < channels; ++ch)
+        runDetectorBands (ch, tiers[ch], len);
 }
 
-void DynamicEQEngine::detectChannel (int channel, const float* source, int len, bool zeroFeed) noexcept
+void DynamicEQEngine::shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept
 {
-    // The chunk's samples at each detector rate: the bands are independent of
-    // one another, so each band can run over its tier's samples in one go.
-    double full[kHop], half[kHop / 2 + 1], quarter[kHop / 4 + 1], eighth[kHop / 8 + 1];
-    int halfCount = 0, quarterCount = 0, eighthCount = 0;
-
     auto& eq = scEq[channel];
+    for (int j = 0; j < len; ++j)
+        out[j] = eq.process (zeroFeed ? 0.0 : static_cast<double> (source[j]));
+}
+
+void DynamicEQEngine::decimateChannel (int channel, TierSamples& t, int len) noexcept
+{
     auto& chain = decimators[channel];
     for (int j = 0; j < len; ++j)
     {
-        const double x = zeroFeed ? 0.0 : static_cast<double> (source[j]);
-        const double v = eq.process (x);
-        full[j] = v;
-
-        const double vHalf = decimate (chain[0], v);
+        const double vHalf = decimate (chain[0], t.full[j]);
         chain[0].phase ^= 1;
         if (chain[0].phase != 0)
             continue;
-        half[halfCount++] = vHalf;
+        t.half[t.halfCount++] = vHalf;
 
         const double vQuarter = decimate (chain[1], vHalf);
         chain[1].phase ^= 1;
         if (chain[1].phase != 0)
             continue;
-        quarter[quarterCount++] = vQuarter;
+        t.quarter[t.quarterCount++] = vQuarter;
 
         const double vEighth = decimate (chain[2], vQuarter);
         chain[2].phase ^= 1;
         if (chain[2].phase != 0)
             continue;
-        eighth[eighthCount++] = vEighth;
+        t.eighth[t.eighthCount++] = vEighth;
+    }
+}
+
+void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
+{
+    auto& c0 = decimators[0];
+    auto& c1 = decimators[1];
+    SectionPair a0 (c0[0].section1, c1[0].section1), b0 (c0[0].section2, c1[0].section2);
+    SectionPair a1 (c0[1].section1, c1[1].section1), b1 (c0[1].section2, c1[1].section2);
+    SectionPair a2 (c0[2].section1, c1[2].section1), b2 (c0[2].section2, c1[2].section2);
+    int phase0 = c0[0].phase, phase1 = c0[1].phase, phase2 = c0[2].phase;
+
+    for (int j = 0; j < len; ++j)
+    {
+        const Double2 vHalf = b0.process (a0.process (Double2::of (t[0].full[j], t[1].full[j])));
+        phase0 ^= 1;
+        if (phase0 != 0)
+            continue;
+        t[0].half[t[0].halfCount++] = vHalf.lane0();
+        t[1].half[t[1].halfCount++] = vHalf.lane1();
+
+        const Double2 vQuarter = b1.process (a1.process (vHalf));
+        phase1 ^= 1;
+        if (phase1 != 0)
+            continue;
+        t[0].quarter[t[0].quarterCount++] = vQuarter.lane0();
+        t[1].quarter[t[1].quarterCount++] = vQuarter.lane1();
+
+        const Double2 vEighth = b2.process (a2.process (vQuarter));
+        phase2 ^= 1;
+        if (phase2 != 0)
+            continue;
+        t[0].eighth[t[0].eighthCount++] = vEighth.lane0();
+        t[1].eighth[t[1].eighthCount++] = vEighth.lane1();
     }
 
+    a0.storeStates (c0[0].section1, c1[0].section1);
+    b0.storeStates (c0[0].section2, c1[0].section2);
+    a1.storeStates (c0[1].section1, c1[1].section1);
+    b1.storeStates (c0[1].section2, c1[1].section2);
+    a2.storeStates (c0[2].section1, c1[2].section1);
+    b2.storeStates (c0[2].section2, c1[2].section2);
+    c0[0].phase = c1[0].phase = phase0;
+    c0[1].phase = c1[1].phase = phase1;
+    c0[2].phase = c1[2].phase = phase2;
+}
+
+void DynamicEQEngine::runDetectorBands (int channel, const TierSamples& t, int len) noexcept
+{
     const BankView view { detBanks[channel], detEnv[channel], envCoef, peakAttackCoef };
     const int n = processBandCount;
     auto run = peakDetect ? runBandRange<true> : runBandRange<false>;
-    run (view, tierLast2 + 1, n - 1, full, len);
-    run (view, tierLast4 + 1, tierLast2, half, halfCount);
-    run (view, tierLast8 + 1, tierLast4, quarter, quarterCount);
-    run (view, 0, tierLast8, eighth, eighthCount);
+    run (view, tierLast2 + 1, n - 1, t.full, len);
+    run (view, tierLast4 + 1, tierLast2, t.half, t.halfCount);
+    run (view, tierLast8 + 1, tierLast4, t.quarter, t.quarterCount);
+    run (view, 0, tierLast8, t.eighth, t.eighthCount);
 }
 
 } // namespace duvodad

@@ -49,11 +49,15 @@ void BandFilter::setUnity (int ch) noexcept
 void BandFilter::setGain (int ch, double gainDb) noexcept
 {
     const double a = gainToAmplitude (gainDb);
-    const double norm = 1.0 + alpha / a;
-    b0[ch] = (1.0 + alpha * a) / norm;
-    b1[ch] = a1[ch] = -2.0 * cosW0 / norm;
-    b2[ch] = (1.0 - alpha * a) / norm;
-    a2[ch] = (1.0 - alpha / a) / norm;
+    const double alphaOverA = alpha / a, alphaTimesA = alpha * a;
+    const Double2 norm = Double2::fill (1.0 + alphaOverA);
+    // The four divisions two at a time (the same quotients).
+    const Double2 b0b2 = Double2::of (1.0 + alphaTimesA, 1.0 - alphaTimesA) / norm;
+    const Double2 b1a2 = Double2::of (-2.0 * cosW0, 1.0 - alphaOverA) / norm;
+    b0[ch] = b0b2.lane0();
+    b2[ch] = b0b2.lane1();
+    b1[ch] = a1[ch] = b1a2.lane0();
+    a2[ch] = b1a2.lane1();
 }
 
 void BandFilter::makeInactive() noexcept

@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 #include "SidechainEQ.h"
+#include "Simd2.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -265,6 +266,11 @@ public:
     AnalysisBank analysisBanks[4]; // input left, input right, side-chain left, side-chain right
     double analysisRelease[kMaxBands] {};
 
+    // Diagnostics: run every band through the general per-sample update instead
+    // of the fast paths for quiet and steady bands. The output is identical;
+    // tests use it to prove that.
+    bool generalBandPathOnly = false;
+
 private:
     // The buffers of one block as process sees them.
     struct BlockIo
@@ -313,8 +319,12 @@ private:
     bool updateSilenceGate (const BlockIo& io, int pos, int len, bool scBad) noexcept;
 
     // Detection (Detection.cpp)
+    struct TierSamples;
     void detectChunk (const BlockIo& io, int pos, int len, bool zeroFeed) noexcept;
-    void detectChannel (int channel, const float* source, int len, bool zeroFeed) noexcept;
+    void shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept;
+    void decimateChannel (int channel, TierSamples& tiers, int len) noexcept;
+    void decimatePair (TierSamples (&tiers)[2], int len) noexcept;
+    void runDetectorBands (int channel, const TierSamples& tiers, int len) noexcept;
 
     // Gain computer, once per hop (GainComputer.cpp)
     void runHopControl (bool analyser) noexcept;
@@ -326,9 +336,25 @@ private:
     void refreshThresholdPowers() noexcept;
     void runIdleTest() noexcept;
 
-    // Audio band filters, per sample (BandFilters.cpp)
+    // Overlap compensation (OverlapCompensation.cpp)
+    void compensateOverlapPair (double* targets0, double* targets1) noexcept;
+    int bandsToCompensate (const double* targets0, const double* targets1, int* visit) const noexcept;
+
+    // Audio band filters, per sample (BandFilters.cpp, SteadyBands.cpp)
+    enum class BandMotion
+    {
+        resting, // nothing of the band changes this chunk
+        quiet,   // no filter runs; only the smoothed cut moves
+        steady,  // the filters stay on with the cut above the activation level
+        moving   // may switch on or off: the general per-sample path
+    };
+    static constexpr int kMaxSteadyGroup = 4;
+
     void runBandFilters (const BlockIo& io, int pos, int len) noexcept;
-    int collectLiveBands (int* live) const noexcept;
+    BandMotion classifyBand (int band) const noexcept;
+    void runQuietBand (int band, int len) noexcept;
+    void runMovingBand (int band, Double2* x, int len, bool stereo) noexcept;
+    void runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept;
     void updateBandChannel (int band, int ch) noexcept;
     void followLinkedChannel (int band) noexcept;
     static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;

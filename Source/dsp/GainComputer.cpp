@@ -54,11 +54,15 @@ void DynamicEQEngine::runHopControl (bool analyser) noexcept
 
     if (overlapCompOn)
     {
-        compensateOverlap (grTarget[0]);
         if (linked)
+        {
+            compensateOverlap (grTarget[0]);
             std::copy (grTarget[0], grTarget[0] + processBandCount, grTarget[1]);
+        }
         else
-            compensateOverlap (grTarget[1]);
+        {
+            compensateOverlapPair (grTarget[0], grTarget[1]);
+        }
     }
 }
 
@@ -188,8 +192,13 @@ void DynamicEQEngine::computeGainTargets (bool analyser) noexcept
     }
 }
 
+// The engine idles once no filter runs and none is about to: the targets just
+// computed act from the next hop on, so a target above the activation level
+// keeps the engine awake.
 void DynamicEQEngine::runIdleTest() noexcept
 {
+    if (anyBandActive)
+        return;
     for (int b = 0; b < processBandCount; ++b)
         if (bandFilters[b].active[0] || bandFilters[b].active[1])
             return;

@@ -21,6 +21,7 @@ struct Double2
     __m128d v;
 
     static Double2 load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    static Double2 loadAligned (const double* p) noexcept { return { _mm_load_pd (p) }; } // p 16-byte aligned
     static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
     static Double2 of (double lane0, double lane1) noexcept { return { _mm_set_pd (lane1, lane0) }; }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
@@ -31,8 +32,11 @@ struct Double2
 inline Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
 inline Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
 inline Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+inline Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 inline Double2 operator- (Double2 a) noexcept { return { _mm_xor_pd (a.v, _mm_set1_pd (-0.0)) }; }
 inline Double2 abs (Double2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+// Lane by lane std::max (0.0, a): a where a > 0, else +0 (also for NaN).
+inline Double2 atLeastZero (Double2 a) noexcept { return { _mm_max_pd (a.v, _mm_setzero_pd()) }; }
 
 // Lane mask of a > b, and a per-lane choice between two values by such a mask.
 struct Mask2
@@ -49,6 +53,7 @@ inline Mask2 laneMask (bool lane0, bool lane1) noexcept
     const __m128i bits = _mm_set_epi64x (lane1 ? -1 : 0, lane0 ? -1 : 0);
     return { _mm_castsi128_pd (bits) };
 }
+inline int laneBits (Mask2 mask) noexcept { return _mm_movemask_pd (mask.m); } // bit 0: lane 0, bit 1: lane 1
 
 #else
 
@@ -57,6 +62,7 @@ struct Double2
     double a, b;
 
     static Double2 load (const double* p) noexcept { return { p[0], p[1] }; }
+    static Double2 loadAligned (const double* p) noexcept { return { p[0], p[1] }; }
     static Double2 fill (double x) noexcept { return { x, x }; }
     static Double2 of (double lane0, double lane1) noexcept { return { lane0, lane1 }; }
     void store (double* p) const noexcept
@@ -71,8 +77,10 @@ struct Double2
 inline Double2 operator+ (Double2 x, Double2 y) noexcept { return { x.a + y.a, x.b + y.b }; }
 inline Double2 operator- (Double2 x, Double2 y) noexcept { return { x.a - y.a, x.b - y.b }; }
 inline Double2 operator* (Double2 x, Double2 y) noexcept { return { x.a * y.a, x.b * y.b }; }
+inline Double2 operator/ (Double2 x, Double2 y) noexcept { return { x.a / y.a, x.b / y.b }; }
 inline Double2 operator- (Double2 x) noexcept { return { -x.a, -x.b }; }
 inline Double2 abs (Double2 x) noexcept { return { std::fabs (x.a), std::fabs (x.b) }; }
+inline Double2 atLeastZero (Double2 x) noexcept { return { x.a > 0.0 ? x.a : 0.0, x.b > 0.0 ? x.b : 0.0 }; }
 
 struct Mask2
 {
@@ -81,6 +89,7 @@ struct Mask2
 inline Mask2 greaterThan (Double2 x, Double2 y) noexcept { return { x.a > y.a, x.b > y.b }; }
 inline Double2 select (Mask2 m, Double2 t, Double2 f) noexcept { return { m.a ? t.a : f.a, m.b ? t.b : f.b }; }
 inline Mask2 laneMask (bool lane0, bool lane1) noexcept { return { lane0, lane1 }; }
+inline int laneBits (Mask2 m) noexcept { return (m.a ? 1 : 0) | (m.b ? 2 : 0); }
 
 #endif
 

@@ -146,6 +146,48 @@ inline double amplitudeAt (const float* x, int from, int to, double freqHz, doub
     return 2.0 * std::sqrt (re * re + im * im) / (to - from);
 }
 
+// The detector listens to a silent side-chain, so band levels stay exactly as
+// set while the audio runs through the band filters and the auto gain.
+struct HeldLevels
+{
+    std::unique_ptr<duvodad::DynamicEQEngine> e = makeEngine (48000.0);
+    Settings settings = []
+    {
+        Settings s;
+        s.thresholdDb = -30.0;
+        s.extSc = true;
+        return s;
+    }();
+    Signal key { 2, duvodad::kHop };
+
+    // Band level in dB above the -30 dB threshold, per channel (-300: silent).
+    void setExcess (int band, double db0, double db1)
+    {
+        auto toPower = [] (double db) { return db <= -200.0 ? 0.0 : std::pow (10.0, (-30.0 + db) / 10.0); };
+        e->detEnv[0][band] = toPower (db0);
+        e->detEnv[1][band] = toPower (db1);
+    }
+    void setExcess (int band, double db) { setExcess (band, db, db); }
+
+    void runHop (Signal& audio, int start)
+    {
+        Signal hop (audio.numChannels(), duvodad::kHop);
+        for (int ch = 0; ch < audio.numChannels(); ++ch)
+            std::copy (audio.channel (ch) + start, audio.channel (ch) + start + duvodad::kHop, hop.channel (ch));
+        e->silentSamples = 1 << 29;
+        e->engineIdle = false;
+        processInBlocks (*e, settings, hop, duvodad::kHop, &key);
+        for (int ch = 0; ch < audio.numChannels(); ++ch)
+            std::copy (hop.channel (ch), hop.channel (ch) + duvodad::kHop, audio.channel (ch) + start);
+    }
+
+    void runHops (Signal& audio, int firstHop, int lastHop)
+    {
+        for (int hop = firstHop; hop < lastHop; ++hop)
+            runHop (audio, hop * duvodad::kHop);
+    }
+};
+
 inline double toDb (double amplitude) { return 20.0 * std::log10 (amplitude); }
 
 inline double rms (const float* x, int from, int to)

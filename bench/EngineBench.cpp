@@ -1,0 +1,216 @@
+// Real-time factor of the engine (audio seconds processed per CPU second) for
+// stereo 512-sample blocks, with the processor's per-block calls included.
+#include "dsp/DynamicEQEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kBlock = 512;
+constexpr double kPi = 3.14159265358979323846;
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+}
+
+struct Noise
+{
+    uint32_t state;
+    double next() noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state / 2147483648.0 - 1.0;
+    }
+};
+
+struct Scenario
+{
+    double thresholdDb = 0.0;
+    double link = 1.0;
+    std::vector<float> left, right; // a few seconds of source, looped
+};
+
+double rmsOf (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += static_cast<double> (v) * v;
+    return std::sqrt (sum / static_cast<double> (x.size()));
+}
+
+void scaleTo (std::vector<float>& x, double rmsDb)
+{
+    const double gain = std::pow (10.0, rmsDb / 20.0) / rmsOf (x);
+    for (auto& v : x)
+        v = static_cast<float> (v * gain);
+}
+
+// Pink noise (a sum of first-order filtered white noise) with three strong
+// resonances, at about -18 dBFS RMS.
+std::vector<float> musicLike (double fs, int numSamples, uint32_t seed)
+{
+    Noise noise { seed };
+    std::vector<float> x (static_cast<size_t> (numSamples));
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    for (auto& v : x)
+    {
+        const double w = noise.next();
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        v = static_cast<float> (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362);
+        b6 = w * 0.115926;
+    }
+    scaleTo (x, -18.0);
+
+    const double resonances[3][2] = { { 315.0, 0.08 }, { 2520.0, 0.05 }, { 6350.0, 0.04 } };
+    for (size_t i = 0; i < x.size(); ++i)
+        for (const auto& r : resonances)
+            x[i] += static_cast<float> (r[1] * std::sin (2.0 * kPi * r[0] * static_cast<double> (i) / fs));
+    return x;
+}
+
+std::vector<float> loudWhite (int numSamples, uint32_t seed)
+{
+    Noise noise { seed };
+    std::vector<float> x (static_cast<size_t> (numSamples));
+    for (auto& v : x)
+        v = static_cast<float> (0.9 * noise.next());
+    return x;
+}
+
+void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
+{
+    auto engine = std::make_unique<duvodad::DynamicEQEngine>();
+    engine->prepare (fs);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    const size_t length = scenario.left.size();
+    size_t readPos = 0;
+
+    auto oneBlock = [&]
+    {
+        juce::ScopedNoDenormals noDenormals; // as the processor runs every block
+        for (int i = 0; i < kBlock; ++i)
+        {
+            buffer.setSample (0, i, scenario.left[(readPos + static_cast<size_t> (i)) % length]);
+            buffer.setSample (1, i, scenario.right[(readPos + static_cast<size_t> (i)) % length]);
+        }
+        readPos = (readPos + kBlock) % length;
+
+        auto& e = *engine;
+        e.autoGainRiseSec = 0.35;
+        e.autoGainFallSec = 0.6;
+        e.requestedSpacingOct = 1.0 / 3.0;
+        e.setParameters (scenario.thresholdDb, 10.0, 100.0, 20.0, 4, 20000.0, 4, false, false, false,
+                         scenario.link, 1.0, false, 0.0, 632.0, 0.0, 1.0, 1.0, false);
+        if (! e.hugRowsComplete && e.gridBandCount > 0 && e.hugRowNext < 0)
+            e.hugRowNext = 0;
+        e.overlapCompOn = true;
+        e.process (buffer, nullptr);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    };
+
+    // One second first, so that cuts (or the idle state) are established.
+    for (int b = 0; b < static_cast<int> (fs) / kBlock; ++b)
+        oneBlock();
+
+    const double cpuStart = threadCpuSeconds();
+    for (auto _ : state)
+        oneBlock();
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+
+    // Audio seconds processed per CPU second.
+    state.counters["x real time"] = static_cast<double> (state.iterations()) * kBlock / fs / cpuSeconds;
+    int cutting = 0;
+    for (int b = 0; b < engine->processBandCount; ++b)
+        cutting += (engine->bandFilters[b].active[0] ? 1 : 0) + (engine->bandFilters[b].active[1] ? 1 : 0);
+    state.counters["active filters"] = cutting;
+}
+
+Scenario idleScenario (double fs)
+{
+    Scenario s;
+    s.left.assign (static_cast<size_t> (fs), 0.0f);
+    s.right = s.left;
+    return s;
+}
+
+Scenario musicScenario (double fs)
+{
+    Scenario s;
+    s.thresholdDb = -30.0;
+    s.left = musicLike (fs, static_cast<int> (4 * fs), 0x1357u);
+    s.right = musicLike (fs, static_cast<int> (4 * fs), 0x2468u);
+    return s;
+}
+
+Scenario worstScenario (double fs)
+{
+    Scenario s;
+    s.thresholdDb = -48.0;
+    s.link = 0.0;
+    s.left = loudWhite (static_cast<int> (4 * fs), 0xabcdu);
+    s.right = loudWhite (static_cast<int> (4 * fs), 0x4321u);
+    return s;
+}
+
+// Music-like audio with the threshold at 0 dB: nothing is cut, so this is the
+// fixed cost of detection, loudness measurement and the gain computer.
+Scenario detectionOnlyScenario (double fs)
+{
+    Scenario s = musicScenario (fs);
+    s.thresholdDb = 0.0;
+    return s;
+}
+
+void Idle48k (benchmark::State& state) { runEngine (state, 48000.0, idleScenario (48000.0)); }
+void DetectionOnly48k (benchmark::State& state) { runEngine (state, 48000.0, detectionOnlyScenario (48000.0)); }
+void MusicLike48k (benchmark::State& state) { runEngine (state, 48000.0, musicScenario (48000.0)); }
+void WorstCase48k (benchmark::State& state) { runEngine (state, 48000.0, worstScenario (48000.0)); }
+void MusicLike96k (benchmark::State& state) { runEngine (state, 96000.0, musicScenario (96000.0)); }
+void WorstCase96k (benchmark::State& state) { runEngine (state, 96000.0, worstScenario (96000.0)); }
+
+const bool contextAdded = []
+{
+    benchmark::AddCustomContext ("sizeof(DynamicEQEngine)", std::to_string (sizeof (duvodad::DynamicEQEngine)) + " bytes");
+    return true;
+}();
+
+// On a shared machine the best of several runs is the figure to compare: the
+// fastest time ("min") and the highest real-time factor ("max").
+void registerEngineBenchmark (const char* name, void (*fn) (benchmark::State&))
+{
+    benchmark::RegisterBenchmark (name, fn)
+        ->Unit (benchmark::kMicrosecond)
+        ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+        ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
+}
+
+const bool benchmarksRegistered = []
+{
+    registerEngineBenchmark ("Idle48k", Idle48k);
+    registerEngineBenchmark ("DetectionOnly48k", DetectionOnly48k);
+    registerEngineBenchmark ("MusicLike48k", MusicLike48k);
+    registerEngineBenchmark ("WorstCase48k", WorstCase48k);
+    registerEngineBenchmark ("MusicLike96k", MusicLike96k);
+    registerEngineBenchmark ("WorstCase96k", WorstCase96k);
+    return true;
+}();
+} // namespace
