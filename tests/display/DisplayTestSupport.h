@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestScreen.h"
+
 #include "PluginProcessor.h"
 #include "display/DetectorEqDisplay.h"
 
@@ -122,6 +124,10 @@ namespace displaytest
         // Wheel events the display passed on to its parent.
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEventsReceived; }
 
+    private:
+        TestScreen::Turn screenTurn; // declared first: held before the window appears
+
+    public:
         DetectorEqDisplay& display;
         int wheelEventsReceived = 0;
     };

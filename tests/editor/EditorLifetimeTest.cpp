@@ -59,6 +59,7 @@ namespace
 
 TEST (EditorLifetime, OpeningAndClosingManyTimesWhileAudioRuns)
 {
+    const TestScreen::Turn screenTurn;
     ScopedHome home;
     auto processor = std::make_unique<DUVodADAudioProcessor>();
     {

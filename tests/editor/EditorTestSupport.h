@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestScreen.h"
+
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/NamePanel.h"
@@ -136,8 +138,7 @@ namespace editortest
     // test processes sharing the virtual screen.
     inline juce::InterProcessLock& pointerLock()
     {
-        static juce::InterProcessLock lock ("brimel-editor-tests-pointer");
-        return lock;
+        return TestScreen::lock();
     }
 
     // A mouse event as the framework would deliver it to a component.

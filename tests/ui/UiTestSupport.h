@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestScreen.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -64,11 +66,8 @@ namespace uitest
     class ScreenLock
     {
     public:
-        ScreenLock()  { lock.enter (-1); }
-        ~ScreenLock() { lock.exit(); }
-
-    private:
-        juce::InterProcessLock lock { "brimel-ui-tests-screen" };
+        ScreenLock()  { TestScreen::lock().enter (-1); }
+        ~ScreenLock() { TestScreen::lock().exit(); }
     };
 
     // The X server's test extension on a connection of our own: it moves the one
