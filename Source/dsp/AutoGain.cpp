@@ -110,16 +110,8 @@ bool DynamicEQEngine::autoGainStateIsFinite() const noexcept
 void DynamicEQEngine::clearAutoGainAfterFault() noexcept
 {
     nanEvents.fetch_add (1);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        kwIn[ch].clearState();
-        kwOut[ch].clearState();
-        inPower[ch] = outPower[ch] = 0.0;
-        agGainDb[ch] = agFrozenDb[ch] = agHoldDb[ch] = 0.0;
-        makeupGain[ch] = makeupPrev[ch] = 1.0;
-    }
-    agFade = 0.0;
-    agSilentSamples = 0.0;
+    clearLoudnessState();
+    makeupGain[0] = makeupGain[1] = makeupPrev[0] = makeupPrev[1] = 1.0;
 }
 
 void DynamicEQEngine::computeMakeupGain (const ChunkLoudness& inLoudness, const double (&sumOutIn)[2], int len) noexcept

@@ -364,19 +364,11 @@ void DynamicEQEngine::reset() noexcept
     bellDbTarget = bellDb;
     bellQTarget = bellQ;
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        kwIn[ch].clearState();
-        kwOut[ch].clearState();
-        inPower[ch] = outPower[ch] = 0.0;
-        agGainDb[ch] = agFrozenDb[ch] = agHoldDb[ch] = 0.0;
-        makeupPrev[ch] = makeupGain[ch] = 1.0;
-    }
-    agFade = 0.0;
-    agSilentSamples = 0.0;
+    clearLoudnessState();
+    makeupPrev[0] = makeupPrev[1] = makeupGain[0] = makeupGain[1] = 1.0;
 }
 
-void DynamicEQEngine::restartAutoGainMeasurement() noexcept
+void DynamicEQEngine::clearLoudnessState() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -387,6 +379,12 @@ void DynamicEQEngine::restartAutoGainMeasurement() noexcept
     }
     agFade = 0.0;
     agSilentSamples = 0.0;
+}
+
+void DynamicEQEngine::restartAutoGainMeasurement() noexcept
+{
+    // The make-up gains stay: the next chunk recomputes them from the cleared level.
+    clearLoudnessState();
     agJustSwitched = false;
 }
 

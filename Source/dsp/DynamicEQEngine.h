@@ -366,6 +366,7 @@ private:
     void applyMakeupGain (const BlockIo& io, int pos, int len) noexcept;
     bool autoGainStateIsFinite() const noexcept;
     void clearAutoGainAfterFault() noexcept;
+    void clearLoudnessState() noexcept; // K-weighting states, powers and auto-gain levels
 
     // Publication for the display (Publication.cpp)
     void writeRings (const BlockIo& io, int pos, int len) noexcept;
