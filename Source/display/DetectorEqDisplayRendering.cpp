@@ -1,5 +1,6 @@
 #include "DetectorEqDisplay.h"
 
+#include "DashedLine.h"
 #include "DisplayGeometry.h"
 #include "DisplayLabels.h"
 #include "PluginProcessor.h"
@@ -68,6 +69,25 @@ namespace
             g.fillRect (0.0f, std::trunc (sc.u * units), sc.width, 1.0f);
     }
 
+    // Steps 1 to 5 of the graph: everything under the curves.
+    void paintBackdrop (juce::Graphics& g, const Scale& sc, double hpf, double lpf)
+    {
+        const float graphBottom = kBottomUnits * sc.s;
+        g.fillAll (kPanel);
+
+        // Frequencies the detector does not hear.
+        if (hpf > 21.0)
+            paintHatchedZone (g, { 0.0f, 0.0f, xForFrequency (hpf, sc.width), graphBottom }, sc.s);
+        if (lpf < 19500.0)
+        {
+            const float x = xForFrequency (lpf, sc.width);
+            paintHatchedZone (g, { x, 0.0f, sc.width - x, graphBottom }, sc.s);
+        }
+
+        paintFrequencyGrid (g, sc);
+        paintLevelGrid (g, sc);
+    }
+
     void paintEdgeBar (juce::Graphics& g, const EdgeState& edge, float s)
     {
         auto colour = edge.lit ? lit (kBlue) : kBlue;
@@ -119,6 +139,32 @@ namespace
     }
 } // namespace
 
+void DetectorEqDisplay::setLayerCachingEnabled (bool shouldCache)
+{
+    for (auto* layer : { &backdropLayer, &topFadeLayer, &bottomFadeLayer, &outputGradientLayer })
+        layer->setEnabled (shouldCache);
+    dashCachingEnabled = shouldCache;
+}
+
+const juce::Path& DetectorEqDisplay::thresholdDashes (juce::Line<float> line, float thickness)
+{
+    const std::array<float, 5> key { line.getStartX(), line.getStartY(), line.getEndX(), line.getEndY(), thickness };
+    constexpr float dashLengths[] = { 7.0f, 5.0f }; // pixels, not scaled
+    if (! dashCachingEnabled)
+    {
+        uncachedDashes.clear();
+        DashedLine::addDashes (uncachedDashes, line, dashLengths, 2, thickness);
+        return uncachedDashes;
+    }
+    if (key != cachedDashes.key || cachedDashes.path.isEmpty())
+    {
+        cachedDashes.path.clear();
+        DashedLine::addDashes (cachedDashes.path, line, dashLengths, 2, thickness);
+        cachedDashes.key = key;
+    }
+    return cachedDashes.path;
+}
+
 juce::String DetectorEqDisplay::frequencyText (double hz) const
 {
     return DisplayLabels::frequencyText (hz);
@@ -135,21 +181,11 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     const double threshold = thresholdDb(), tilt = tiltDbPerOct();
     const double bellFreq = bellHz(), bellGain = bellGainDb(), q = bellQ();
 
-    // 1. Background.
-    g.fillAll (kPanel);
-
-    // 2. Frequencies the detector does not hear.
-    if (hpf > 21.0)
-        paintHatchedZone (g, { 0.0f, 0.0f, xForFrequency (hpf, sc.width), graphBottom }, s);
-    if (lpf < 19500.0)
-    {
-        const float x = xForFrequency (lpf, sc.width);
-        paintHatchedZone (g, { x, 0.0f, sc.width - x, graphBottom }, s);
-    }
-
-    // 3.-5. Grids.
-    paintFrequencyGrid (g, sc);
-    paintLevelGrid (g, sc);
+    // 1.-5. Background, hatched zones and grids: they change only with the
+    // size and the filter frequencies.
+    const CachedLayer::Key backdropKey { sc.width, sc.height, hpf > 21.0 ? hpf : 0.0, lpf < 19500.0 ? lpf : 0.0 };
+    backdropLayer.draw (g, getLocalBounds(), backdropKey,
+                        [&] (juce::Graphics& layer) { paintBackdrop (layer, sc, hpf, lpf); });
 
     // 6. Detector curve and bias bell.
     const float xBell = xForFrequency (bellFreq, sc.width);
@@ -214,6 +250,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     layers.sidechainActive = scActive;
     layers.bell = { fs, bellFreq, bellGain, q };
     layers.grid = &gridSnapshot;
+    layers.outputGradient = &outputGradientLayer;
     SpectrumLayers::paintSpectrum (g, layers, sc);
 
     // 9. Threshold line.
@@ -223,9 +260,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
                                       sc.width, thresholdLineY (20000.0, threshold, tilt, sc.u));
         if (line.getLength() >= 0.1f)
         {
-            const float dashes[] = { 7.0f, 5.0f };
             g.setColour (lineLit ? lit (kAmber) : kAmber);
-            g.drawDashedLine (line, dashes, 2, lineLit ? 2.0f : 1.4f);
+            g.fillPath (thresholdDashes (line, lineLit ? 2.0f : 1.4f));
         }
     }
 
@@ -238,8 +274,13 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     paintEdgeBar (g, low, s);
 
     // 11.-12. Fades at the top and bottom.
-    paintVerticalFade (g, { 0.0f, 0.0f, sc.width, 132.0f * s }, true);
-    paintVerticalFade (g, { 0.0f, 402.0f * s, sc.width, 104.0f * s }, false);
+    const CachedLayer::Key sizeKey { sc.width, sc.height };
+    const juce::Rectangle<float> topFade { 0.0f, 0.0f, sc.width, 132.0f * s };
+    const juce::Rectangle<float> bottomFade { 0.0f, 402.0f * s, sc.width, 104.0f * s };
+    topFadeLayer.draw (g, topFade.getSmallestIntegerContainer(), sizeKey,
+                       [&] (juce::Graphics& layer) { paintVerticalFade (layer, topFade, true); });
+    bottomFadeLayer.draw (g, bottomFade.getSmallestIntegerContainer(), sizeKey,
+                          [&] (juce::Graphics& layer) { paintVerticalFade (layer, bottomFade, false); });
     g.setColour (kFadeBlack);
     g.fillRect (0.0f, 506.0f * s, sc.width, std::max (0.0f, sc.height - 506.0f * s));
 
