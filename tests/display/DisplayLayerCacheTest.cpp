@@ -5,7 +5,7 @@
 #include "DisplayTestSupport.h"
 
 #include "ParameterTable.h"
-#include "support/ImageCompare.h"
+#include "ImageCompare.h"
 
 #include <gtest/gtest.h>
 
