@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
-void CachedLayer::setEnabled (bool shouldCache) noexcept
+void CachedLayer::setFormat (juce::Image::PixelFormat newFormat) noexcept
 {
-    enabled = shouldCache;
+    if (newFormat != format)
+    {
+        format = newFormat;
+        image = {};
+        valid = false;
+    }
 }
 
 bool CachedLayer::holds (juce::Rectangle<int> area, const Key& key, float scale) const noexcept
@@ -15,7 +20,8 @@ bool CachedLayer::holds (juce::Rectangle<int> area, const Key& key, float scale)
 juce::Image& CachedLayer::prepareImage (juce::Rectangle<int> area, const Key& key, float scale)
 {
     const auto physical = (area.toFloat() * scale).getSmallestIntegerContainer();
-    if (image.isNull() || image.getWidth() != physical.getWidth() || image.getHeight() != physical.getHeight())
+    if (image.isNull() || image.getFormat() != format
+        || image.getWidth() != physical.getWidth() || image.getHeight() != physical.getHeight())
         image = juce::Image (format, std::max (physical.getWidth(), 1), std::max (physical.getHeight(), 1),
                              true, juce::SoftwareImageType());
     else

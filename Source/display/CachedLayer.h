@@ -5,14 +5,14 @@
 #include <array>
 
 // One layer of a component's drawing kept in an image: drawn again only when
-// its area, the context's pixel scale or its key (whatever else the drawing
-// depends on) changes, and otherwise copied in. The image holds physical
-// pixels, so the copy is one to one.
+// its area, the context's pixel scale, its pixel format or its key (whatever
+// else the drawing depends on) changes, and otherwise copied in. The image
+// holds physical pixels, so the copy is one to one.
 //
-// An opaque layer (RGB) replaces what lies under it. A translucent layer
-// (ARGB) gives the very pixels of drawing directly only when it holds one
-// filling operation: its image then holds that operation's premultiplied
-// colours and coverage, which the copy blends in exactly as the fill would.
+// An opaque layer replaces what lies under it. A translucent layer (ARGB)
+// gives the very pixels of drawing directly only when it holds one filling
+// operation: its image then holds that operation's premultiplied colours and
+// coverage, which the copy blends in exactly as the fill would.
 class CachedLayer
 {
 public:
@@ -33,20 +33,28 @@ public:
             render (g);
             return;
         }
-
         if (area.isEmpty())
             return;
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        update (g.getInternalContext().getPhysicalPixelScaleFactor(), area, key, render);
+        blit (g);
+    }
+
+    // The layer's image, rendered first when stale; it covers area scaled by
+    // scale, its top-left pixel at area's top-left corner.
+    template <typename Render>
+    const juce::Image& update (float scale, juce::Rectangle<int> area, const Key& key, Render&& render)
+    {
         if (! holds (area, key, scale))
         {
             juce::Graphics imageContext (prepareImage (area, key, scale));
             imageContext.addTransform (renderTransform());
             render (imageContext);
         }
-        blit (g);
+        return image;
     }
 
-    void setEnabled (bool shouldCache) noexcept;
+    void setFormat (juce::Image::PixelFormat newFormat) noexcept;
+    void setEnabled (bool shouldCache) noexcept { enabled = shouldCache; }
     bool isEnabled() const noexcept { return enabled; }
     void invalidate() noexcept { valid = false; }
 
@@ -59,7 +67,7 @@ private:
     juce::AffineTransform renderTransform() const noexcept;
     void blit (juce::Graphics& g) const;
 
-    const juce::Image::PixelFormat format;
+    juce::Image::PixelFormat format;
     juce::Image image;
     juce::Rectangle<int> layerArea, physicalArea;
     Key layerKey {};

@@ -1,6 +1,7 @@
 #include "DetectorEqDisplay.h"
 
 #include "DashedLine.h"
+#include "DirectFrame.h"
 #include "DisplayGeometry.h"
 #include "DisplayLabels.h"
 #include "PluginProcessor.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace DisplayGeometry;
 
@@ -114,7 +116,7 @@ namespace
         g.fillPath (triangle);
     }
 
-    void paintVerticalFade (juce::Graphics& g, juce::Rectangle<float> area, bool opaqueAtTop)
+    juce::ColourGradient verticalFade (juce::Rectangle<float> area, bool opaqueAtTop)
     {
         const auto solid = kFadeBlack;
         const auto clear = kFadeBlack.withAlpha ((juce::uint8) 0);
@@ -124,8 +126,52 @@ namespace
         const double stops[] = { 0.15, 0.3, 0.5, 0.7, 0.85 };
         for (int i = 0; i < 5; ++i)
             gradient.addColour (stops[i], kFadeBlack.withAlpha (opaqueAtTop ? topDown[i] : topDown[4 - i]));
-        g.setGradientFill (gradient);
-        g.fillRect (area);
+        return gradient;
+    }
+
+    using Frame = std::optional<DirectFrame>;
+
+    // Steps 1 to 5 from their cache: copied straight into the editor's frame
+    // when painting into one, otherwise drawn as an RGB image (a plain copy
+    // into an opaque window).
+    void paintBackdropLayer (juce::Graphics& g, const Frame& frame, CachedLayer& layer, juce::Rectangle<int> bounds,
+                             const Scale& sc, double hpf, double lpf)
+    {
+        const CachedLayer::Key key { sc.width, sc.height, hpf > 21.0 ? hpf : 0.0, lpf < 19500.0 ? lpf : 0.0 };
+        const auto render = [&] (juce::Graphics& layerContext) { paintBackdrop (layerContext, sc, hpf, lpf); };
+        if (frame && layer.isEnabled())
+        {
+            layer.setFormat (frame->pixelFormat());
+            frame->copyOpaque (g, layer.update (1.0f, bounds, key, render), bounds.getPosition());
+            return;
+        }
+        layer.setFormat (juce::Image::RGB);
+        layer.draw (g, bounds, key, render);
+    }
+
+    // A fade from its cache. Into the editor's frame, the cache holds the
+    // gradient's colour for every row and the fill blends it row by row;
+    // otherwise it holds the fill itself.
+    void paintFade (juce::Graphics& g, const Frame& frame, CachedLayer& layer, juce::Rectangle<float> area,
+                    bool opaqueAtTop, const Scale& sc)
+    {
+        const auto rows = area.getSmallestIntegerContainer();
+        if (frame && layer.isEnabled())
+        {
+            const CachedLayer::Key key { sc.width, sc.height, 1.0 }; // 1: colours of whole rows
+            const auto& colours = layer.update (1.0f, rows, key, [&] (juce::Graphics& layerContext)
+            {
+                layerContext.setGradientFill (verticalFade (area, opaqueAtTop));
+                layerContext.fillRect (rows);
+            });
+            frame->fillRect (g, area, { colours, rows.getY() });
+            return;
+        }
+        layer.draw (g, rows, { sc.width, sc.height }, [&] (juce::Graphics& layerContext)
+        {
+            layerContext.setGradientFill (verticalFade (area, opaqueAtTop));
+            layerContext.fillRect (area);
+        });
     }
 
     void paintBanner (juce::Graphics& g, const juce::String& text, float centreY, juce::Colour colour,
@@ -181,11 +227,12 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     const double threshold = thresholdDb(), tilt = tiltDbPerOct();
     const double bellFreq = bellHz(), bellGain = bellGainDb(), q = bellQ();
 
+    // Writes the largest layers straight into the editor's frame when painted into one.
+    const auto directFrame = DirectFrame::find (*this, g);
+
     // 1.-5. Background, hatched zones and grids: they change only with the
     // size and the filter frequencies.
-    const CachedLayer::Key backdropKey { sc.width, sc.height, hpf > 21.0 ? hpf : 0.0, lpf < 19500.0 ? lpf : 0.0 };
-    backdropLayer.draw (g, getLocalBounds(), backdropKey,
-                        [&] (juce::Graphics& layer) { paintBackdrop (layer, sc, hpf, lpf); });
+    paintBackdropLayer (g, directFrame, backdropLayer, getLocalBounds(), sc, hpf, lpf);
 
     // 6. Detector curve and bias bell.
     const float xBell = xForFrequency (bellFreq, sc.width);
@@ -251,6 +298,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     layers.bell = { fs, bellFreq, bellGain, q };
     layers.grid = &gridSnapshot;
     layers.outputGradient = &outputGradientLayer;
+    layers.directFrame = directFrame ? &*directFrame : nullptr;
     SpectrumLayers::paintSpectrum (g, layers, sc);
 
     // 9. Threshold line.
@@ -274,13 +322,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     paintEdgeBar (g, low, s);
 
     // 11.-12. Fades at the top and bottom.
-    const CachedLayer::Key sizeKey { sc.width, sc.height };
-    const juce::Rectangle<float> topFade { 0.0f, 0.0f, sc.width, 132.0f * s };
-    const juce::Rectangle<float> bottomFade { 0.0f, 402.0f * s, sc.width, 104.0f * s };
-    topFadeLayer.draw (g, topFade.getSmallestIntegerContainer(), sizeKey,
-                       [&] (juce::Graphics& layer) { paintVerticalFade (layer, topFade, true); });
-    bottomFadeLayer.draw (g, bottomFade.getSmallestIntegerContainer(), sizeKey,
-                          [&] (juce::Graphics& layer) { paintVerticalFade (layer, bottomFade, false); });
+    paintFade (g, directFrame, topFadeLayer, { 0.0f, 0.0f, sc.width, 132.0f * s }, true, sc);
+    paintFade (g, directFrame, bottomFadeLayer, { 0.0f, 402.0f * s, sc.width, 104.0f * s }, false, sc);
     g.setColour (kFadeBlack);
     g.fillRect (0.0f, 506.0f * s, sc.width, std::max (0.0f, sc.height - 506.0f * s));
 

@@ -32,7 +32,9 @@ namespace
     // The output fill. With a cache, the gradient is drawn once over the whole
     // graph area into an image and copied in through the fill's outline: the
     // same pixels, blended the same way, without computing the gradient again.
-    void fillOutput (juce::Graphics& g, const juce::Path& outputFill, CachedLayer* cache, const Scale& scale)
+    // Into the editor's frame, the image's rows give the colours of a row-by-row fill.
+    void fillOutput (juce::Graphics& g, const juce::Path& outputFill, CachedLayer* cache, const DirectFrame* frame,
+                     const Scale& scale)
     {
         if (cache == nullptr || ! cache->isEnabled())
         {
@@ -42,13 +44,20 @@ namespace
         }
 
         const auto area = juce::Rectangle<float> (0.0f, 0.0f, scale.width, kBottomUnits * scale.s).getSmallestIntegerContainer();
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (outputFill);
-        cache->draw (g, area, { scale.width, scale.height }, [&] (juce::Graphics& layer)
+        const auto render = [&] (juce::Graphics& layer)
         {
             layer.setGradientFill (outputGradient (scale));
             layer.fillRect (area);
-        });
+        };
+        if (frame != nullptr)
+        {
+            frame->fillPath (g, outputFill, { cache->update (1.0f, area, { scale.width, scale.height }, render), area.getY() });
+            return;
+        }
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (outputFill);
+        cache->draw (g, area, { scale.width, scale.height }, render);
     }
 
     juce::Point<float> clampedControl (juce::Point<float> p, float s) noexcept
@@ -280,7 +289,7 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
     outputFill.lineTo (scale.width, bottom);
     outputFill.lineTo (0.0f, bottom);
     outputFill.closeSubPath();
-    fillOutput (g, outputFill, in.outputGradient, scale);
+    fillOutput (g, outputFill, in.outputGradient, in.directFrame, scale);
 
     juce::Path band;
     appendSpans (band, spans, true);

@@ -2,6 +2,7 @@
 
 #include "BandGridSnapshot.h"
 #include "CachedLayer.h"
+#include "DirectFrame.h"
 #include "DisplayGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -103,6 +104,8 @@ namespace SpectrumLayers
         const BandGridSnapshot* grid = nullptr;
         // Where the output fill's gradient is kept between paints (null: filled anew).
         CachedLayer* outputGradient = nullptr;
+        // The editor's frame, when painting into one (the fill then goes straight into it).
+        const DirectFrame* directFrame = nullptr;
     };
     void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
     float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
