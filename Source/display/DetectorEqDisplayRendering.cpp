@@ -158,11 +158,12 @@ namespace
         const auto rows = area.getSmallestIntegerContainer();
         if (frame && layer.isEnabled())
         {
-            const CachedLayer::Key key { sc.width, sc.height, 1.0 }; // 1: colours of whole rows
-            const auto& colours = layer.update (1.0f, rows, key, [&] (juce::Graphics& layerContext)
+            // One column is enough: the gradient is vertical.
+            const auto column = rows.withWidth (1);
+            const auto& colours = layer.update (1.0f, column, { sc.width, sc.height }, [&] (juce::Graphics& layerContext)
             {
                 layerContext.setGradientFill (verticalFade (area, opaqueAtTop));
-                layerContext.fillRect (rows);
+                layerContext.fillRect (column);
             });
             frame->fillRect (g, area, { colours, rows.getY() });
             return;

@@ -83,8 +83,8 @@ namespace
     };
 } // namespace
 
-DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner) noexcept
-    : previous (current), frame (frameImage), owner (frameOwner)
+DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner, juce::Graphics& frameContext) noexcept
+    : previous (current), frame (frameImage), owner (frameOwner), context (&frameContext.getInternalContext())
 {
     current = this;
 }
@@ -96,7 +96,8 @@ DirectFrame::Scope::~Scope()
 
 std::optional<DirectFrame> DirectFrame::find (const juce::Component& component, juce::Graphics& g)
 {
-    if (current == nullptr || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    if (current == nullptr || &g.getInternalContext() != current->context
+        || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
         return std::nullopt;
     if (&component != &current->owner && ! current->owner.isParentOf (&component))
         return std::nullopt;

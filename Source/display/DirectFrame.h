@@ -17,17 +17,19 @@
 class DirectFrame
 {
 public:
-    // Made by the compositor around the paint into its image.
+    // Made by the compositor around the paint of owner into frame through
+    // frameContext: only paints through that very context find the frame.
     class Scope
     {
     public:
-        Scope (juce::Image& frame, const juce::Component& owner) noexcept;
+        Scope (juce::Image& frame, const juce::Component& owner, juce::Graphics& frameContext) noexcept;
         ~Scope();
 
     private:
         const Scope* previous;
         juce::Image& frame;
         const juce::Component& owner;
+        const juce::LowLevelGraphicsContext* context;
         friend class DirectFrame;
         JUCE_DECLARE_NON_COPYABLE (Scope)
     };

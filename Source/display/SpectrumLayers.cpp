@@ -43,7 +43,9 @@ namespace
             return;
         }
 
-        const auto area = juce::Rectangle<float> (0.0f, 0.0f, scale.width, kBottomUnits * scale.s).getSmallestIntegerContainer();
+        const auto graphArea = juce::Rectangle<float> (0.0f, 0.0f, scale.width, kBottomUnits * scale.s).getSmallestIntegerContainer();
+        // Into the frame one column is enough: the gradient is vertical.
+        const auto area = frame != nullptr ? graphArea.withWidth (1) : graphArea;
         const auto render = [&] (juce::Graphics& layer)
         {
             layer.setGradientFill (outputGradient (scale));

@@ -36,7 +36,7 @@ void GrainCompositor::paint (juce::Graphics& g)
         juce::Graphics frameContext (frame);
         frameContext.reduceClipRegion (area);
         const juce::ScopedValueSetter<bool> painting (compositing, true);
-        const DirectFrame::Scope direct (frame, owner);
+        const DirectFrame::Scope direct (frame, owner, frameContext);
         owner.paintEntireComponent (frameContext, true);
     }
     grain.applyTo (frame, area);

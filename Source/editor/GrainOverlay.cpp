@@ -7,18 +7,19 @@ namespace
     constexpr int kBytesPerPixel = 3;
 
     // One run of bytes; plain arrays that do not overlap, which the compiler
-    // turns into vector code.
-    void blendRun (juce::uint8* __restrict dest, const juce::uint16* __restrict add,
-                   const juce::uint16* __restrict keep, int count) noexcept
+    // turns into vector code. byte x (256 - alpha) is taken as byte x 256 -
+    // byte x alpha, which fits 16 bits.
+    void blendRun (juce::uint8* __restrict dest, const juce::uint8* __restrict add,
+                   const juce::uint8* __restrict alpha, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto scaled = static_cast<juce::uint16> (static_cast<juce::uint16> (dest[i] * keep[i]) >> 8);
+            const auto byte = static_cast<juce::uint16> (dest[i]);
+            const auto scaled = static_cast<juce::uint16> (static_cast<juce::uint16> ((byte << 8) - byte * alpha[i]) >> 8);
             const auto value = static_cast<juce::uint16> (add[i] + scaled);
             dest[i] = static_cast<juce::uint8> (value > 255 ? 255 : value);
         }
     }
-
 } // namespace
 
 GrainOverlay::GrainOverlay (const juce::Image& tile)
@@ -26,7 +27,7 @@ GrainOverlay::GrainOverlay (const juce::Image& tile)
 {
     const auto bytesPerRow = static_cast<size_t> (tileWidth) * kBytesPerPixel;
     add.resize (bytesPerRow * static_cast<size_t> (tileHeight));
-    keep.resize (add.size());
+    alpha.resize (add.size());
 
     const juce::Image argb = tile.convertedToFormat (juce::Image::ARGB);
     const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
@@ -40,7 +41,7 @@ GrainOverlay::GrainOverlay (const juce::Image& tile)
             add[at + juce::PixelRGB::indexG] = p.getGreen();
             add[at + juce::PixelRGB::indexB] = p.getBlue();
             for (size_t c = 0; c < kBytesPerPixel; ++c)
-                keep[at + c] = static_cast<juce::uint16> (256 - p.getAlpha());
+                alpha[at + c] = p.getAlpha();
         }
 }
 
@@ -65,7 +66,7 @@ void GrainOverlay::applyTo (juce::Image& image, juce::Rectangle<int> area) const
             const int tileX = x % tileWidth;
             const int run = std::min (tileWidth - tileX, area.getRight() - x);
             const auto tileOffset = tileRow + static_cast<size_t> (tileX) * kBytesPerPixel;
-            blendRun (row + static_cast<size_t> (x) * kBytesPerPixel, add.data() + tileOffset, keep.data() + tileOffset,
+            blendRun (row + static_cast<size_t> (x) * kBytesPerPixel, add.data() + tileOffset, alpha.data() + tileOffset,
                       run * kBytesPerPixel);
             x += run;
         }

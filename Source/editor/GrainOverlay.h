@@ -21,7 +21,7 @@ public:
 
 private:
     int tileWidth = 0, tileHeight = 0;
-    // Per byte of the tile, in the image's byte order: what is added to the
-    // byte, and what the byte is scaled by (of 256).
-    std::vector<juce::uint16> add, keep;
+    // Per byte of the tile, in the image's byte order: the tile's component
+    // added to the byte, and the tile's alpha.
+    std::vector<juce::uint8> add, alpha;
 };
