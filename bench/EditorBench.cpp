@@ -3,7 +3,9 @@
 // before every paint, as it does on screen. The editor sits inside a parent
 // component, as every plug-in host and the stand-alone window hold it. The
 // plain variant paints into an ARGB image; the RGB one into the kind of image
-// an opaque window is painted into on Linux.
+// an opaque window is painted into on Linux; the last one paints the editor on
+// its own (as a window of its own or a scaled editor is painted), which leaves
+// out the editor's compositing.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -57,10 +59,13 @@ namespace
                 graphTimer->timerCallback();
         }
 
-        void paint (juce::Image& image)
+        void paint (juce::Image& image, bool hosted)
         {
             juce::Graphics g (image);
-            host.paintEntireComponent (g, true);
+            if (hosted)
+                host.paintEntireComponent (g, true);
+            else
+                editor->paintEntireComponent (g, true);
         }
 
         static constexpr int kBlock = 512;
@@ -73,7 +78,7 @@ namespace
         juce::Random random { 11 };
     };
 
-    void paintEditorInto (benchmark::State& state, juce::Image::PixelFormat format)
+    void paintEditorInto (benchmark::State& state, juce::Image::PixelFormat format, bool hosted = true)
     {
         const int width = (int) state.range (0), height = width * 9 / 16;
         LiveEditor live (width, height);
@@ -87,7 +92,7 @@ namespace
             state.PauseTiming();
             live.playAndTick();
             state.ResumeTiming();
-            live.paint (image);
+            live.paint (image, hosted);
             benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));
         }
         state.counters["frames/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
@@ -95,7 +100,9 @@ namespace
 
     void paintWholeEditor (benchmark::State& state) { paintEditorInto (state, juce::Image::ARGB); }
     void paintWholeEditorRgb (benchmark::State& state) { paintEditorInto (state, juce::Image::RGB); }
+    void paintWholeEditorOnItsOwn (benchmark::State& state) { paintEditorInto (state, juce::Image::ARGB, false); }
 }
 
 BENCHMARK (paintWholeEditor)->Arg (1440)->Arg (2560)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (paintWholeEditorRgb)->Arg (1440)->Arg (2560)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (paintWholeEditorOnItsOwn)->Arg (1440)->Arg (2560)->Unit (benchmark::kMillisecond)->UseRealTime();

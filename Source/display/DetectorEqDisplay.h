@@ -208,7 +208,6 @@ private:
         juce::Path path;
     };
     CachedDashes cachedDashes;
-    juce::Path uncachedDashes;
     bool dashCachingEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorEqDisplay)

@@ -196,15 +196,9 @@ void DetectorEqDisplay::setLayerCachingEnabled (bool shouldCache)
 const juce::Path& DetectorEqDisplay::thresholdDashes (juce::Line<float> line, float thickness)
 {
     const std::array<float, 5> key { line.getStartX(), line.getStartY(), line.getEndX(), line.getEndY(), thickness };
-    constexpr float dashLengths[] = { 7.0f, 5.0f }; // pixels, not scaled
-    if (! dashCachingEnabled)
+    if (! dashCachingEnabled || key != cachedDashes.key || cachedDashes.path.isEmpty())
     {
-        uncachedDashes.clear();
-        DashedLine::addDashes (uncachedDashes, line, dashLengths, 2, thickness);
-        return uncachedDashes;
-    }
-    if (key != cachedDashes.key || cachedDashes.path.isEmpty())
-    {
+        constexpr float dashLengths[] = { 7.0f, 5.0f }; // pixels, not scaled
         cachedDashes.path.clear();
         DashedLine::addDashes (cachedDashes.path, line, dashLengths, 2, thickness);
         cachedDashes.key = key;

@@ -14,8 +14,10 @@ namespace
         return static_cast<juce::uint8> (value > 255 ? 255 : value);
     }
 
-    // colour over a run of pixels, byte by byte, in blocks of 16 pixels that
-    // the compiler turns into vector code; the same arithmetic as
+    static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4, "pixels are packed");
+
+    // Blends colour over a run of pixels, byte by byte, in blocks of 16 pixels
+    // that the compiler turns into vector code; the same arithmetic as
     // juce::PixelARGB::blend and juce::PixelRGB::blend.
     template <typename Pixel>
     void blendRun (juce::uint8* __restrict dest, juce::PixelARGB colour, int count) noexcept

@@ -110,6 +110,23 @@ namespace
         expectSamePixels ("default, ARGB", juce::Image::ARGB);
     }
 
+    TEST_F (EditorPaintCache, FramesAfterTheFirstOnlyCopyTheGraphsLayers)
+    {
+        auto& display = access->display();
+        paintHosted (juce::Image::RGB, editor->getLocalBounds());
+        const int backdrops = display.backdropLayer.renderCount();
+        const int fades = display.topFadeLayer.renderCount();
+        const int gradients = display.outputGradientLayer.renderCount();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            playAndTick (1);
+            paintHosted (juce::Image::RGB, editor->getLocalBounds());
+        }
+        EXPECT_EQ (display.backdropLayer.renderCount(), backdrops);
+        EXPECT_EQ (display.topFadeLayer.renderCount(), fades);
+        EXPECT_EQ (display.outputGradientLayer.renderCount(), gradients);
+    }
+
     TEST_F (EditorPaintCache, APartialRepaintIsPaintedAsOnThePlainPath)
     {
         expectSamePixels ("a part across the graph and the control box", juce::Image::RGB, juce::Rectangle<int> (301, 117, 777, 555));
