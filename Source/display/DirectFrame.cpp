@@ -104,6 +104,11 @@ std::optional<DirectFrame> DirectFrame::find (const juce::Component& component, 
     if (&component != &current->owner && ! current->owner.isParentOf (&component))
         return std::nullopt;
 
+    // Whole pixels only: no transformed component on the way to the frame's owner.
+    for (auto* c = &component; c != &current->owner; c = c->getParentComponent())
+        if (c->isTransformed())
+            return std::nullopt;
+
     return DirectFrame (current->frame, current->owner.getLocalPoint (&component, juce::Point<int>()));
 }
 
