@@ -45,12 +45,15 @@ DUVodADAudioProcessorEditor::DUVodADAudioProcessorEditor (DUVodADAudioProcessor&
     helpButton.setToggleState (false, juce::dontSendNotification);
     helpButton.setTooltip (kHelpOffTip);
 
+    setUpGrainCompositor();
     setUpSizeRules();
     setSize (kDefaultWidth, kDefaultHeight);
 }
 
 DUVodADAudioProcessorEditor::~DUVodADAudioProcessorEditor()
 {
+    setCachedComponentImage (nullptr);
+    grainCompositor = nullptr;
     stopTimer();
     removeMouseListener (&panelFader);
     panelFader.stopTimer();
@@ -381,8 +384,11 @@ void DUVodADAudioProcessorEditor::paint (juce::Graphics& g)
 
 void DUVodADAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    if (grainTile.isNull())
-        buildGrainTile();
+    // Painting through the compositor, which lays the grain itself afterwards.
+    if (grainCompositor != nullptr && grainCompositor->isCompositing())
+        return;
+
+    builtGrainTile();
 
     // The same as filling the bounds with the tile repeated from the origin,
     // but blitting whole tiles is several times faster in the software renderer.
@@ -391,6 +397,22 @@ void DUVodADAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     for (int y = (area.getY() / kGrainTileSize) * kGrainTileSize; y < area.getBottom(); y += kGrainTileSize)
         for (int x = (area.getX() / kGrainTileSize) * kGrainTileSize; x < area.getRight(); x += kGrainTileSize)
             g.drawImageAt (grainTile, x, y);
+}
+
+const juce::Image& DUVodADAudioProcessorEditor::builtGrainTile()
+{
+    if (grainTile.isNull())
+        buildGrainTile();
+    return grainTile;
+}
+
+void DUVodADAudioProcessorEditor::setUpGrainCompositor()
+{
+    // The editor covers every pixel: the graph fills it and paint fills the rest.
+    setOpaque (true);
+    auto compositor = std::make_unique<GrainCompositor> (*this, [this]() -> const juce::Image& { return builtGrainTile(); });
+    grainCompositor = compositor.get();
+    setCachedComponentImage (compositor.release());
 }
 
 void DUVodADAudioProcessorEditor::buildGrainTile()

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/EditorParts.h"
+#include "editor/GrainCompositor.h"
 #include "editor/PanelFader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,6 +76,7 @@ private:
     SystemTooltipLookAndFeel tooltipLaf;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Image grainTile;
+    GrainCompositor* grainCompositor = nullptr; // owned by the component as its cached image
     juce::TextButton helpButton { "?" };
     CurveToggleButton curveToggle { "curveToggle" };
     HistoryButton undoButton { "undo", false };
@@ -125,6 +127,8 @@ private:
     float parameterValue (const char* parameterId) const;
 
     void buildGrainTile();
+    const juce::Image& builtGrainTile();
+    void setUpGrainCompositor();
     void detachLookAndFeels();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DUVodADAudioProcessorEditor)

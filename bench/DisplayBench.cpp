@@ -1,9 +1,13 @@
 // The graph's costs on the message thread: one animation tick (draining 33 ms
 // of 48 kHz stereo audio through the analysis bank, taking the peaks, moving
-// the curves) and the live layers' paint at the default editor size.
+// the curves) and the paint of the live layers and of the whole graph at the
+// default editor size. Painted as in the editor, into its RGB frame (the
+// graph writing its largest layers straight into it), and through the
+// renderer alone, as when the editor is drawn scaled.
 
 #include "PluginProcessor.h"
 #include "display/DetectorEqDisplay.h"
+#include "display/DirectFrame.h"
 #include "display/SpectrumLayers.h"
 
 #include <benchmark/benchmark.h>
@@ -98,18 +102,19 @@ namespace
         }
     };
 
-    void BM_DisplayLayersPaint (benchmark::State& state)
+    void paintLayers (benchmark::State& state, bool intoFrame)
     {
         initialiseGui();
         BusyDisplay busy;
         auto& d = *busy.display;
-        juce::Image image (juce::Image::RGB, 1440, 810, true);
+        juce::Image image (juce::Image::RGB, 1440, 810, true, juce::SoftwareImageType());
         const auto scale = DisplayGeometry::Scale::of (1440.0f, 810.0f);
 
         SpectrumLayers::CurveFrame frame;
         SpectrumLayers::interpolate (d.inputCurve, d.inputCurvePrev, 0.5f, frame.input);
         SpectrumLayers::interpolate (d.reductionCurve, d.reductionCurvePrev, 0.5f, frame.reduction);
         SpectrumLayers::interpolate (d.scCurve, d.scCurvePrev, 0.5f, frame.sidechain);
+        CachedLayer outputGradient (juce::Image::ARGB);
         SpectrumLayers::LayerInputs layers;
         layers.frame = &frame;
         layers.analysisCount = d.analysisCountSeen;
@@ -118,26 +123,46 @@ namespace
         layers.sidechainActive = true;
         layers.bell = { kSampleRate, 632.0, 4.0, 1.0 };
         layers.grid = &d.gridSnapshot;
+        layers.outputGradient = &outputGradient;
 
         for (auto _ : state)
         {
             juce::Graphics g (image);
+            const DirectFrame::Scope scope (image, d, g);
+            const auto direct = DirectFrame::find (d, g);
+            layers.directFrame = intoFrame && direct ? &*direct : nullptr;
             SpectrumLayers::paintSpectrum (g, layers, scale);
             benchmark::DoNotOptimize (SpectrumLayers::paintReductionLine (g, layers, scale));
         }
     }
-    BENCHMARK (BM_DisplayLayersPaint)->Unit (benchmark::kMillisecond);
 
-    void BM_DisplayFullPaint (benchmark::State& state)
+    void BM_DisplayLayersPaint (benchmark::State& state) { paintLayers (state, true); }
+    void BM_DisplayLayersPaintThroughRenderer (benchmark::State& state) { paintLayers (state, false); }
+    BENCHMARK (BM_DisplayLayersPaint)->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_DisplayLayersPaintThroughRenderer)->Unit (benchmark::kMillisecond);
+
+    void paintGraph (benchmark::State& state, bool intoFrame)
     {
         initialiseGui();
         BusyDisplay busy;
-        juce::Image image (juce::Image::RGB, 1440, 810, true);
+        juce::Image image (juce::Image::RGB, 1440, 810, true, juce::SoftwareImageType());
         for (auto _ : state)
         {
             juce::Graphics g (image);
-            busy.display->paint (g);
+            if (intoFrame)
+            {
+                const DirectFrame::Scope scope (image, *busy.display, g);
+                busy.display->paint (g);
+            }
+            else
+            {
+                busy.display->paint (g);
+            }
         }
     }
+
+    void BM_DisplayFullPaint (benchmark::State& state) { paintGraph (state, true); }
+    void BM_DisplayFullPaintThroughRenderer (benchmark::State& state) { paintGraph (state, false); }
     BENCHMARK (BM_DisplayFullPaint)->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_DisplayFullPaintThroughRenderer)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "BandGridSnapshot.h"
+#include "CachedLayer.h"
 #include "ui/MenuLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -148,6 +150,16 @@ public:
     double analysisStepSeen = 0.125;
     bool hasHistory = false;
 
+    // Layers kept between paints: the background with its hatched zones and
+    // grids, the two fades and the gradient of the output fill. Each is drawn
+    // again as soon as the size, the pixel scale or a setting it shows changes.
+    CachedLayer backdropLayer { juce::Image::RGB };
+    CachedLayer topFadeLayer { juce::Image::ARGB };
+    CachedLayer bottomFadeLayer { juce::Image::ARGB };
+    CachedLayer outputGradientLayer { juce::Image::ARGB };
+    // Off only for reference renders in tests, which then draw everything anew.
+    void setLayerCachingEnabled (bool shouldCache);
+
     static juce::Array<DetectorEqDisplay*> s_instances; // least to most recently activated
     static DetectorEqDisplay* s_active;
 
@@ -187,6 +199,16 @@ private:
 
     // Rendering helpers
     juce::String frequencyText (double hz) const;
+    // The threshold line's dashes, built again only when the line moves.
+    const juce::Path& thresholdDashes (juce::Line<float> line, float thickness);
+
+    struct CachedDashes
+    {
+        std::array<float, 5> key {};
+        juce::Path path;
+    };
+    CachedDashes cachedDashes;
+    bool dashCachingEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorEqDisplay)
 };

@@ -1,5 +1,7 @@
 #include "DetectorEqDisplay.h"
 
+#include "DashedLine.h"
+#include "DirectFrame.h"
 #include "DisplayGeometry.h"
 #include "DisplayLabels.h"
 #include "PluginProcessor.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace DisplayGeometry;
 
@@ -68,6 +71,25 @@ namespace
             g.fillRect (0.0f, std::trunc (sc.u * units), sc.width, 1.0f);
     }
 
+    // Steps 1 to 5 of the graph: everything under the curves.
+    void paintBackdrop (juce::Graphics& g, const Scale& sc, double hpf, double lpf)
+    {
+        const float graphBottom = kBottomUnits * sc.s;
+        g.fillAll (kPanel);
+
+        // Frequencies the detector does not hear.
+        if (hpf > 21.0)
+            paintHatchedZone (g, { 0.0f, 0.0f, xForFrequency (hpf, sc.width), graphBottom }, sc.s);
+        if (lpf < 19500.0)
+        {
+            const float x = xForFrequency (lpf, sc.width);
+            paintHatchedZone (g, { x, 0.0f, sc.width - x, graphBottom }, sc.s);
+        }
+
+        paintFrequencyGrid (g, sc);
+        paintLevelGrid (g, sc);
+    }
+
     void paintEdgeBar (juce::Graphics& g, const EdgeState& edge, float s)
     {
         auto colour = edge.lit ? lit (kBlue) : kBlue;
@@ -94,7 +116,7 @@ namespace
         g.fillPath (triangle);
     }
 
-    void paintVerticalFade (juce::Graphics& g, juce::Rectangle<float> area, bool opaqueAtTop)
+    juce::ColourGradient verticalFade (juce::Rectangle<float> area, bool opaqueAtTop)
     {
         const auto solid = kFadeBlack;
         const auto clear = kFadeBlack.withAlpha ((juce::uint8) 0);
@@ -104,8 +126,53 @@ namespace
         const double stops[] = { 0.15, 0.3, 0.5, 0.7, 0.85 };
         for (int i = 0; i < 5; ++i)
             gradient.addColour (stops[i], kFadeBlack.withAlpha (opaqueAtTop ? topDown[i] : topDown[4 - i]));
-        g.setGradientFill (gradient);
-        g.fillRect (area);
+        return gradient;
+    }
+
+    using Frame = std::optional<DirectFrame>;
+
+    // Steps 1 to 5 from their cache: copied straight into the editor's frame
+    // when painting into one, otherwise drawn as an RGB image (a plain copy
+    // into an opaque window).
+    void paintBackdropLayer (juce::Graphics& g, const Frame& frame, CachedLayer& layer, juce::Rectangle<int> bounds,
+                             const Scale& sc, double hpf, double lpf)
+    {
+        const CachedLayer::Key key { sc.width, sc.height, hpf > 21.0 ? hpf : 0.0, lpf < 19500.0 ? lpf : 0.0 };
+        const auto render = [&] (juce::Graphics& layerContext) { paintBackdrop (layerContext, sc, hpf, lpf); };
+        if (frame && layer.isEnabled())
+        {
+            layer.setFormat (frame->pixelFormat());
+            frame->copyOpaque (g, layer.update (1.0f, bounds, key, render), bounds.getPosition());
+            return;
+        }
+        layer.setFormat (juce::Image::RGB);
+        layer.draw (g, bounds, key, render);
+    }
+
+    // A fade from its cache. Into the editor's frame, the cache holds the
+    // gradient's colour for every row and the fill blends it row by row;
+    // otherwise it holds the fill itself.
+    void paintFade (juce::Graphics& g, const Frame& frame, CachedLayer& layer, juce::Rectangle<float> area,
+                    bool opaqueAtTop, const Scale& sc)
+    {
+        const auto rows = area.getSmallestIntegerContainer();
+        if (frame && layer.isEnabled())
+        {
+            // One column is enough: the gradient is vertical.
+            const auto column = rows.withWidth (1);
+            const auto& colours = layer.update (1.0f, column, { sc.width, sc.height }, [&] (juce::Graphics& layerContext)
+            {
+                layerContext.setGradientFill (verticalFade (area, opaqueAtTop));
+                layerContext.fillRect (column);
+            });
+            frame->fillRect (g, area, { colours, rows.getY() });
+            return;
+        }
+        layer.draw (g, rows, { sc.width, sc.height }, [&] (juce::Graphics& layerContext)
+        {
+            layerContext.setGradientFill (verticalFade (area, opaqueAtTop));
+            layerContext.fillRect (area);
+        });
     }
 
     void paintBanner (juce::Graphics& g, const juce::String& text, float centreY, juce::Colour colour,
@@ -118,6 +185,26 @@ namespace
                     juce::Justification::centred, true);
     }
 } // namespace
+
+void DetectorEqDisplay::setLayerCachingEnabled (bool shouldCache)
+{
+    for (auto* layer : { &backdropLayer, &topFadeLayer, &bottomFadeLayer, &outputGradientLayer })
+        layer->setEnabled (shouldCache);
+    dashCachingEnabled = shouldCache;
+}
+
+const juce::Path& DetectorEqDisplay::thresholdDashes (juce::Line<float> line, float thickness)
+{
+    const std::array<float, 5> key { line.getStartX(), line.getStartY(), line.getEndX(), line.getEndY(), thickness };
+    if (! dashCachingEnabled || key != cachedDashes.key || cachedDashes.path.isEmpty())
+    {
+        constexpr float dashLengths[] = { 7.0f, 5.0f }; // pixels, not scaled
+        cachedDashes.path.clear();
+        DashedLine::addDashes (cachedDashes.path, line, dashLengths, 2, thickness);
+        cachedDashes.key = key;
+    }
+    return cachedDashes.path;
+}
 
 juce::String DetectorEqDisplay::frequencyText (double hz) const
 {
@@ -135,21 +222,12 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     const double threshold = thresholdDb(), tilt = tiltDbPerOct();
     const double bellFreq = bellHz(), bellGain = bellGainDb(), q = bellQ();
 
-    // 1. Background.
-    g.fillAll (kPanel);
+    // Writes the largest layers straight into the editor's frame when painted into one.
+    const auto directFrame = DirectFrame::find (*this, g);
 
-    // 2. Frequencies the detector does not hear.
-    if (hpf > 21.0)
-        paintHatchedZone (g, { 0.0f, 0.0f, xForFrequency (hpf, sc.width), graphBottom }, s);
-    if (lpf < 19500.0)
-    {
-        const float x = xForFrequency (lpf, sc.width);
-        paintHatchedZone (g, { x, 0.0f, sc.width - x, graphBottom }, s);
-    }
-
-    // 3.-5. Grids.
-    paintFrequencyGrid (g, sc);
-    paintLevelGrid (g, sc);
+    // 1.-5. Background, hatched zones and grids: they change only with the
+    // size and the filter frequencies.
+    paintBackdropLayer (g, directFrame, backdropLayer, getLocalBounds(), sc, hpf, lpf);
 
     // 6. Detector curve and bias bell.
     const float xBell = xForFrequency (bellFreq, sc.width);
@@ -214,6 +292,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     layers.sidechainActive = scActive;
     layers.bell = { fs, bellFreq, bellGain, q };
     layers.grid = &gridSnapshot;
+    layers.outputGradient = &outputGradientLayer;
+    layers.directFrame = directFrame ? &*directFrame : nullptr;
     SpectrumLayers::paintSpectrum (g, layers, sc);
 
     // 9. Threshold line.
@@ -223,9 +303,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
                                       sc.width, thresholdLineY (20000.0, threshold, tilt, sc.u));
         if (line.getLength() >= 0.1f)
         {
-            const float dashes[] = { 7.0f, 5.0f };
             g.setColour (lineLit ? lit (kAmber) : kAmber);
-            g.drawDashedLine (line, dashes, 2, lineLit ? 2.0f : 1.4f);
+            g.fillPath (thresholdDashes (line, lineLit ? 2.0f : 1.4f));
         }
     }
 
@@ -238,8 +317,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     paintEdgeBar (g, low, s);
 
     // 11.-12. Fades at the top and bottom.
-    paintVerticalFade (g, { 0.0f, 0.0f, sc.width, 132.0f * s }, true);
-    paintVerticalFade (g, { 0.0f, 402.0f * s, sc.width, 104.0f * s }, false);
+    paintFade (g, directFrame, topFadeLayer, { 0.0f, 0.0f, sc.width, 132.0f * s }, true, sc);
+    paintFade (g, directFrame, bottomFadeLayer, { 0.0f, 402.0f * s, sc.width, 104.0f * s }, false, sc);
     g.setColour (kFadeBlack);
     g.fillRect (0.0f, 506.0f * s, sc.width, std::max (0.0f, sc.height - 506.0f * s));
 

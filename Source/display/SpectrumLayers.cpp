@@ -23,6 +23,45 @@ namespace
         return duvodad::gGainToA[k] + (duvodad::gGainToA[k + 1] - duvodad::gGainToA[k]) * frac;
     }
 
+    juce::ColourGradient outputGradient (const Scale& scale)
+    {
+        return juce::ColourGradient (kBlue.withAlpha ((juce::uint8) 0x52), 0.0f, kTopUnits * scale.s,
+                                     kBlue.withAlpha ((juce::uint8) 0x05), 0.0f, kBottomUnits * scale.s, false);
+    }
+
+    // The output fill. With a cache, the gradient is drawn once over the whole
+    // graph area into an image and copied in through the fill's outline: the
+    // same pixels, blended the same way, without computing the gradient again.
+    // Into the editor's frame, the image's rows give the colours of a row-by-row fill.
+    void fillOutput (juce::Graphics& g, const juce::Path& outputFill, CachedLayer* cache, const DirectFrame* frame,
+                     const Scale& scale)
+    {
+        if (cache == nullptr || ! cache->isEnabled())
+        {
+            g.setGradientFill (outputGradient (scale));
+            g.fillPath (outputFill);
+            return;
+        }
+
+        const auto graphArea = juce::Rectangle<float> (0.0f, 0.0f, scale.width, kBottomUnits * scale.s).getSmallestIntegerContainer();
+        // Into the frame one column is enough: the gradient is vertical.
+        const auto area = frame != nullptr ? graphArea.withWidth (1) : graphArea;
+        const auto render = [&] (juce::Graphics& layer)
+        {
+            layer.setGradientFill (outputGradient (scale));
+            layer.fillRect (area);
+        };
+        if (frame != nullptr)
+        {
+            frame->fillPath (g, outputFill, { cache->update (1.0f, area, { scale.width, scale.height }, render), area.getY() });
+            return;
+        }
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (outputFill);
+        cache->draw (g, area, { scale.width, scale.height }, render);
+    }
+
     juce::Point<float> clampedControl (juce::Point<float> p, float s) noexcept
     {
         return { p.x, std::clamp (p.y, kTopUnits * s, kBottomUnits * s) };
@@ -231,7 +270,6 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
     if (! in.hasHistory || in.analysisCount < 2 || in.frame == nullptr || in.grid == nullptr)
         return;
 
-    const float top = kTopUnits * scale.s;
     const float bottom = kBottomUnits * scale.s;
     const int n = std::min (in.analysisCount, kCurveSize);
 
@@ -253,9 +291,7 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
     outputFill.lineTo (scale.width, bottom);
     outputFill.lineTo (0.0f, bottom);
     outputFill.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (kBlue.withAlpha ((juce::uint8) 0x52), 0.0f, top,
-                                             kBlue.withAlpha ((juce::uint8) 0x05), 0.0f, bottom, false));
-    g.fillPath (outputFill);
+    fillOutput (g, outputFill, in.outputGradient, in.directFrame, scale);
 
     juce::Path band;
     appendSpans (band, spans, true);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BandGridSnapshot.h"
+#include "CachedLayer.h"
+#include "DirectFrame.h"
 #include "DisplayGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -100,6 +102,10 @@ namespace SpectrumLayers
         bool sidechainActive = false;
         BellSettings bell;
         const BandGridSnapshot* grid = nullptr;
+        // Where the output fill's gradient is kept between paints (null: filled anew).
+        CachedLayer* outputGradient = nullptr;
+        // The editor's frame, when painting into one (the fill then goes straight into it).
+        const DirectFrame* directFrame = nullptr;
     };
     void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
     float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);

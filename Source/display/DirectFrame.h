@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+// The pixels a component is being painted into when its editor paints through
+// an opaque image of its own (GrainCompositor), at one pixel per unit.
+// The graph then writes its largest layers straight into them, with loops
+// that blend exactly as the software renderer's fills do (premultiplied
+// colour + component x (256 - alpha) >> 8, clamped) but a row at a time,
+// instead of through the renderer's pixel-by-pixel ones.
+//
+// Writes stay inside the bounds of the context's clip. Parts of those bounds
+// that the clip leaves out belong to opaque siblings painted afterwards, which
+// cover whatever is written there.
+class DirectFrame
+{
+public:
+    // Made by the compositor around the paint of owner into frame through
+    // frameContext: only paints through that very context find the frame.
+    class Scope
+    {
+    public:
+        Scope (juce::Image& frame, const juce::Component& owner, juce::Graphics& frameContext) noexcept;
+        ~Scope();
+
+    private:
+        const Scope* previous;
+        juce::Image& frame;
+        const juce::Component& owner;
+        const juce::LowLevelGraphicsContext* context;
+        friend class DirectFrame;
+        JUCE_DECLARE_NON_COPYABLE (Scope)
+    };
+
+    // The frame that component is being painted into through g, if any.
+    static std::optional<DirectFrame> find (const juce::Component& component, juce::Graphics& g);
+
+    juce::Image::PixelFormat pixelFormat() const noexcept { return frame.getFormat(); }
+
+    // Each operation writes inside the bounds of g's clip as it stands.
+
+    // Copies an opaque image of the frame's pixel format whose top-left pixel sits at topLeft.
+    void copyOpaque (juce::Graphics& g, const juce::Image& source, juce::Point<int> topLeft) const;
+
+    // Colours that depend only on the row, as a vertical gradient has them:
+    // the first column of an ARGB image whose first row is row top.
+    struct RowColours
+    {
+        const juce::Image& image;
+        int top = 0;
+    };
+
+    // Fills a rectangle or a path (component coordinates), as the renderer's
+    // fillRect and fillPath do with a vertical gradient.
+    void fillRect (juce::Graphics& g, juce::Rectangle<float> area, const RowColours& colours) const;
+    void fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours) const;
+
+private:
+    DirectFrame (juce::Image& frameImage, juce::Point<int> componentOrigin) noexcept
+        : frame (frameImage), origin (componentOrigin) {}
+
+    juce::Rectangle<int> clipInFrame (juce::Graphics& g) const;
+    void fill (const juce::EdgeTable& coverage, const RowColours& colours) const;
+
+    juce::Image& frame;
+    juce::Point<int> origin; // the component's top-left pixel in the frame
+
+    static const Scope* current;
+};
