@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle the way a packager would: its Turtle metadata
-# against the LV2 specification (lv2_validate, which runs sord_validate), and
+# against the LV2 standard (lv2_validate, which runs sord_validate), and
 # that lilv finds the plug-in with its ports (lv2ls, lv2info).
 # Usage: lv2-validate.sh BUILD_DIR
 set -euo pipefail
