@@ -36,24 +36,7 @@ namespace
         // Noise with a resonance, so the graph has a spectrum and reductions.
         void playAndTick (int ticks)
         {
-            juce::AudioBuffer<float> buffer (2, kBlock);
-            juce::MidiBuffer midi;
-            for (int tick = 0; tick < ticks; ++tick)
-            {
-                for (int block = 0; block < 3; ++block)
-                {
-                    for (int i = 0; i < kBlock; ++i)
-                    {
-                        const float tone = 0.3f * std::sin (phase);
-                        phase = std::fmod (phase + juce::MathConstants<float>::twoPi * 1800.0f / 48000.0f,
-                                           juce::MathConstants<float>::twoPi);
-                        for (int ch = 0; ch < 2; ++ch)
-                            buffer.setSample (ch, i, tone + random.nextFloat() * 0.2f - 0.1f);
-                    }
-                    processor->processBlock (buffer, midi);
-                }
-                access->display().timerCallback();
-            }
+            playToneInNoise (*processor, access->display(), ticks, kBlock, 1800.0f, phase, random);
             access->display().lastTickMs = 1.0; // long ago: paint shows the last tick's values
         }
 

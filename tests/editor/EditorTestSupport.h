@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -133,6 +134,32 @@ namespace editortest
         juce::File folder;
         std::optional<std::string> previousHome, previousConfigHome;
     };
+
+    // Plays a tone in noise through the processor and ticks the graph after every
+    // three blocks, so paint tests and screenshots show a live spectrum and reductions.
+    template <typename Display>
+    void playToneInNoise (juce::AudioProcessor& processor, Display& display, int ticks, int blockSize,
+                          float toneHz, float& phase, juce::Random& random)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            for (int block = 0; block < 3; ++block)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float tone = 0.3f * std::sin (phase);
+                    phase = std::fmod (phase + juce::MathConstants<float>::twoPi * toneHz / 48000.0f,
+                                       juce::MathConstants<float>::twoPi);
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.setSample (ch, i, tone + random.nextFloat() * 0.2f - 0.1f);
+                }
+                processor.processBlock (buffer, midi);
+            }
+            display.timerCallback();
+        }
+    }
 
     // Tests that move the screen's one pointer run one at a time, even across
     // test processes sharing the virtual screen.
