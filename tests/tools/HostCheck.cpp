@@ -8,6 +8,7 @@
 // Usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>
 
 #include "AllocationCounter.h"
+#include "Lv2Checks.h"
 #include "host/HostScenarios.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -137,7 +138,7 @@ namespace
             stress (format, description, which == host_check::vst3, which == host_check::lv2);
         }
 
-        void fail (const juce::String& what) { tally.check (false, what); }
+        void check (bool ok, const juce::String& what) { tally.check (ok, what); }
 
         int finish()
         {
@@ -412,10 +413,19 @@ int main (int argc, char* argv[])
     juce::LV2PluginFormat lv2;
     const auto lv2Plugins = findLv2Plugins (lv2, lv2Bundle);
     if (lv2Plugins.contains (kLv2Uri))
+    {
         check.checkFormat (lv2, kLv2Uri, lv2Bundle, host_check::lv2);
+        // What lilv-based hosts read from the bundle and how they talk to the plug-in.
+        const auto report = [&check] (bool ok, const juce::String& what) { check.check (ok, what); };
+        std::cout << "LV2 through lilv:" << std::endl;
+        lv2_checks::checkParameterMetadata (lv2Bundle, kLv2Uri, report);
+        lv2_checks::checkParameterExchange (lv2Bundle, kLv2Uri, report);
+    }
     else
-        check.fail ("LV2: no plug-in " + juce::String (kLv2Uri) + " beside " + lv2Bundle.getFullPathName()
+    {
+        check.check (false, "LV2: no plug-in " + juce::String (kLv2Uri) + " beside " + lv2Bundle.getFullPathName()
                     + " (lilv found " + juce::String (lv2Plugins.size()) + " others)");
+    }
 
     return check.finish();
 }
