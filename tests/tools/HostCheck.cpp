@@ -9,6 +9,7 @@
 
 #include "AllocationCounter.h"
 #include "Lv2Checks.h"
+#include "Vst3FactoryInfo.h"
 #include "host/HostScenarios.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -308,6 +309,8 @@ namespace
                 if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD))
                 {
                     loaded = true;
+                    if (const auto info = readVst3FactoryInfo (handle))
+                        checkMakerInfo (*info);
                     dlclose (handle);
                 }
             tally.check (loaded, "the library loaded is the one in " + bundle.getFileName());
@@ -324,6 +327,17 @@ namespace
                     seenInside = seenInside || allocation_counter::isInside (caller, library);
             tally.check (seenInside, "the allocation counter sees the plug-in's own allocations ("
                                      + juce::String (allocation_counter::count()) + " while saving the state)");
+        }
+
+        // Hosts show the maker's e-mail address: a real one or none (the LV2
+        // metadata is checked by scripts/checks/lv2-validate.sh).
+        void checkMakerInfo (const Vst3FactoryInfo& info)
+        {
+            const bool emailIsAddressOrNone = info.email.isEmpty()
+                                              || (info.email.containsChar ('@') && ! info.email.containsAnyOf (" /<>"));
+            tally.check (info.vendor == "Brimel" && info.url.startsWith ("https://") && emailIsAddressOrNone,
+                         "the VST3 factory names the maker " + info.vendor + ", " + info.url + ", e-mail "
+                             + (info.email.isEmpty() ? juce::String ("none") : info.email));
         }
 
         // The audio thread must not allocate: none counted since the last reset.
