@@ -43,7 +43,7 @@ if ! grep -q '^Found ' "$scratch/validate.log"; then
   exit 1
 fi
 # Each message is a line "error: ..." or "warning: ..." and its indented
-# subject, predicate and object lines.
+# subject, predicate and object lines (after an empty line for some).
 read -r allowed others < <(awk -v prefix="$(sed -n 's/^<\([^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1):" '
   function finish() {
     if (kind == "") return
@@ -53,11 +53,12 @@ read -r allowed others < <(awk -v prefix="$(sed -n 's/^<\([^>]*\)>$/\1/p' "$bund
     kind = ""
   }
   /^(error|warning):/ { finish(); kind = $0; line = 0; next }
+  kind != "" && line == 0 && /^$/ { next }
   kind != "" && /^ / { line++; sub(/^ +/, ""); if (line == 1) subject = $0; else if (line == 2) predicate = $0; else object = $0; next }
   { finish() }
   END { finish(); print allowed + 0, others + 0 }' "$scratch/validate.log")
 grep -E '^Found' "$scratch/validate.log"
-if [ "$others" -ne 0 ]; then
+if [ "${others:-1}" -ne 0 ]; then
   echo "lv2-validate: the LV2 metadata has $others unexpected validator messages (above)" >&2
   exit 1
 fi
