@@ -54,6 +54,17 @@ function(brimel_patch_juce_modules installed copy)
         file(STRINGS "${file_list}" previous_patched_files)
     endif()
 
+    # What the old copy held in every file a patch changes now or changed
+    # before, to tell which of them the new copy changes.
+    set(touched ${patched_files} ${previous_patched_files})
+    list(REMOVE_DUPLICATES touched)
+    foreach(file IN LISTS touched)
+        set(old_hash_${file} "")
+        if(EXISTS "${copy}/${file}")
+            file(SHA256 "${copy}/${file}" old_hash_${file})
+        endif()
+    endforeach()
+
     find_program(BRIMEL_PATCH_PROGRAM patch REQUIRED)
     file(REMOVE "${stamp}")
     file(REMOVE_RECURSE "${copy}")
@@ -62,13 +73,14 @@ function(brimel_patch_juce_modules installed copy)
     foreach(patch_file IN LISTS patches)
         brimel_apply_juce_patch("${patch_file}" "${copy}")
     endforeach()
-    # The copy keeps the installed files' dates; a file that a patch changes
-    # now or changed before gets a new one, so that its users are rebuilt.
-    set(touched ${patched_files} ${previous_patched_files})
-    list(REMOVE_DUPLICATES touched)
+    # The copy keeps the installed files' dates; a file whose content differs
+    # from the old copy's gets a new one, so that what includes it is rebuilt.
     foreach(file IN LISTS touched)
         if(EXISTS "${copy}/${file}")
-            file(TOUCH "${copy}/${file}")
+            file(SHA256 "${copy}/${file}" new_hash)
+            if(NOT new_hash STREQUAL old_hash_${file})
+                file(TOUCH "${copy}/${file}")
+            endif()
         endif()
     endforeach()
     list(JOIN patched_files "\n" patched_lines)

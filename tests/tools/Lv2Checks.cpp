@@ -24,6 +24,7 @@
 namespace
 {
     const juce::String lv2Core = "http://lv2plug.in/ns/lv2core#";
+    const juce::String rdfsRange = "http://www.w3.org/2000/01/rdf-schema#range";
 
     //==========================================================================
     // lilv's view of the bundle: its plug-in and the statements about it.
@@ -126,15 +127,24 @@ namespace
         return all;
     }
 
-    std::set<juce::String> portPropertiesOf (Kind kind)
+    // Hosts tell a switch or a whole number by the range's type (Ardour and
+    // jalv read nothing else), a choice by lv2:enumeration too (JUCE's hosting).
+    juce::String rangeOf (Kind kind)
     {
         switch (kind)
         {
-            case Kind::toggle: return { lv2Core + "toggled" };
-            case Kind::choice: return { lv2Core + "integer", lv2Core + "enumeration" };
-            case Kind::whole: return { lv2Core + "integer" };
+            case Kind::toggle: return LV2_ATOM__Bool;
+            case Kind::choice:
+            case Kind::whole: return LV2_ATOM__Int;
             case Kind::continuous: break;
         }
+        return LV2_ATOM__Float;
+    }
+
+    std::set<juce::String> portPropertiesOf (Kind kind)
+    {
+        if (kind == Kind::choice)
+            return { lv2Core + "enumeration" };
         return {};
     }
 
@@ -142,12 +152,12 @@ namespace
     {
         switch (kind)
         {
-            case Kind::toggle: return "a switch (lv2:toggled)";
-            case Kind::choice: return "a choice (lv2:integer, lv2:enumeration)";
-            case Kind::whole: return "a whole number (lv2:integer)";
+            case Kind::toggle: return "a switch (atom:Bool)";
+            case Kind::choice: return "a choice (atom:Int, lv2:enumeration)";
+            case Kind::whole: return "a whole number (atom:Int)";
             case Kind::continuous: break;
         }
-        return "continuous";
+        return "continuous (atom:Float)";
     }
 
     // The scale points a parameter of this kind must have: none for
@@ -291,8 +301,16 @@ namespace
             }
             if (message.isSet)
             {
+                // In the type the metadata declares, as hosts send it.
                 lv2_atom_forge_key (&forge, urid (LV2_PATCH__value));
-                lv2_atom_forge_float (&forge, message.value);
+                const auto ranges = world.objects (world.node (message.property), rdfsRange);
+                const auto range = ranges.size() == 1 ? juce::String (lilv_node_as_uri (ranges[0])) : juce::String();
+                if (range == LV2_ATOM__Bool)
+                    lv2_atom_forge_bool (&forge, message.value >= 0.5f);
+                else if (range == LV2_ATOM__Int)
+                    lv2_atom_forge_int (&forge, (int32_t) std::lround (message.value));
+                else
+                    lv2_atom_forge_float (&forge, message.value);
             }
             lv2_atom_forge_pop (&forge, &object);
         }
@@ -312,12 +330,23 @@ namespace
                 const LV2_Atom* property = nullptr;
                 const LV2_Atom* value = nullptr;
                 lv2_atom_object_get (object, urid (LV2_PATCH__property), &property, urid (LV2_PATCH__value), &value, 0);
-                if (property != nullptr && property->type == urid (LV2_ATOM__URID) && value != nullptr
-                    && value->type == urid (LV2_ATOM__Float))
-                    values[unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
-                        = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+                if (property != nullptr && property->type == urid (LV2_ATOM__URID) && value != nullptr)
+                    if (const auto number = numberIn (value); ! std::isnan (number))
+                        values[unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] = number;
             }
             return values;
+        }
+
+        // A Float, Int or Bool atom's value; NaN for any other.
+        float numberIn (const LV2_Atom* atom)
+        {
+            if (atom->type == urid (LV2_ATOM__Float))
+                return reinterpret_cast<const LV2_Atom_Float*> (atom)->body;
+            if (atom->type == urid (LV2_ATOM__Int))
+                return (float) reinterpret_cast<const LV2_Atom_Int*> (atom)->body;
+            if (atom->type == urid (LV2_ATOM__Bool))
+                return reinterpret_cast<const LV2_Atom_Bool*> (atom)->body != 0 ? 1.0f : 0.0f;
+            return NAN;
         }
 
         static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
@@ -429,6 +458,8 @@ namespace lv2_checks
             std::set<juce::String> kinds;
             for (const auto* kind : world.objects (property, lv2Core + "portProperty"))
                 kinds.insert (lilv_node_as_uri (kind));
+            const auto ranges = world.objects (property, rdfsRange);
+            const bool rangeIsRight = ranges.size() == 1 && juce::String (lilv_node_as_uri (ranges[0])) == rangeOf (expected.kind);
             std::vector<float> points;
             for (const auto* point : world.objects (property, lv2Core + "scalePoint"))
                 points.push_back (world.number (point, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"));
@@ -439,7 +470,7 @@ namespace lv2_checks
             const auto wantedPoints = scalePointsOf (expected);
             const bool rangeMatches = wantedPoints.empty()
                                       || (minimum == wantedPoints.front() && maximum == wantedPoints.back());
-            report (kinds == portPropertiesOf (expected.kind) && points == wantedPoints && rangeMatches,
+            report (rangeIsRight && kinds == portPropertiesOf (expected.kind) && points == wantedPoints && rangeMatches,
                     juce::String (expected.id) + " shows as " + describe (expected.kind) + ": range "
                         + juce::String (minimum) + " to " + juce::String (maximum) + ", scale points " + join (points));
         }
