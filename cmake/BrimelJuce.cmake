@@ -54,14 +54,17 @@ function(brimel_patch_juce_modules installed copy)
         file(STRINGS "${file_list}" previous_patched_files)
     endif()
 
-    # What the old copy held in every file a patch changes now or changed
-    # before, to tell which of them the new copy changes.
+    # The old copy's versions of every file a patch changes now or changed
+    # before are set aside, to tell which of them the new copy changes.
     set(touched ${patched_files} ${previous_patched_files})
     list(REMOVE_DUPLICATES touched)
+    set(kept "${copy}.previous")
+    file(REMOVE_RECURSE "${kept}")
     foreach(file IN LISTS touched)
-        set(old_hash_${file} "")
         if(EXISTS "${copy}/${file}")
-            file(SHA256 "${copy}/${file}" old_hash_${file})
+            get_filename_component(folder "${kept}/${file}" DIRECTORY)
+            file(MAKE_DIRECTORY "${folder}")
+            file(RENAME "${copy}/${file}" "${kept}/${file}")
         endif()
     endforeach()
 
@@ -73,16 +76,29 @@ function(brimel_patch_juce_modules installed copy)
     foreach(patch_file IN LISTS patches)
         brimel_apply_juce_patch("${patch_file}" "${copy}")
     endforeach()
-    # The copy keeps the installed files' dates; a file whose content differs
-    # from the old copy's gets a new one, so that what includes it is rebuilt.
+
+    # A file the new copy holds unchanged gets its old version (and date)
+    # back, so nothing is rebuilt for it; a changed one gets a new date (the
+    # installed files' dates are old), so that what includes it is rebuilt.
     foreach(file IN LISTS touched)
-        if(EXISTS "${copy}/${file}")
+        if(NOT EXISTS "${copy}/${file}")
+            continue()
+        endif()
+        set(unchanged FALSE)
+        if(EXISTS "${kept}/${file}")
             file(SHA256 "${copy}/${file}" new_hash)
-            if(NOT new_hash STREQUAL old_hash_${file})
-                file(TOUCH "${copy}/${file}")
+            file(SHA256 "${kept}/${file}" old_hash)
+            if(new_hash STREQUAL old_hash)
+                set(unchanged TRUE)
             endif()
         endif()
+        if(unchanged)
+            file(RENAME "${kept}/${file}" "${copy}/${file}")
+        else()
+            file(TOUCH "${copy}/${file}")
+        endif()
     endforeach()
+    file(REMOVE_RECURSE "${kept}")
     list(JOIN patched_files "\n" patched_lines)
     file(WRITE "${file_list}" "${patched_lines}\n")
     file(WRITE "${stamp}" "${stamp_text}")

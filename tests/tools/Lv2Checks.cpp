@@ -127,8 +127,8 @@ namespace
         return all;
     }
 
-    // Hosts tell a switch or a whole number by the range's type (Ardour and
-    // jalv read nothing else), a choice by lv2:enumeration too (JUCE's hosting).
+    // Hosts tell a switch or a whole number by the range's type (Ardour 7.3
+    // reads nothing else), a choice by lv2:enumeration too (JUCE's hosting).
     juce::String rangeOf (Kind kind)
     {
         switch (kind)
