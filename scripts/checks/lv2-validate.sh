@@ -74,8 +74,8 @@ case "$uris" in
   *" "*) echo "lv2-validate: the plug-in URI contains spaces: $uris" >&2; exit 1 ;;
 esac
 
-# The LV2 specifications (plug-in classes among them) are bundles on the
-# system's path, as in a host.
+# The LV2 standard's own bundles (which define the plug-in classes) are on
+# the system's path, as in a host.
 info="$(LV2_PATH="$scratch/lv2:/usr/lib/lv2:/usr/local/lib/lv2" lv2info "$uris")"
 fail=0
 expect() {
