@@ -3,6 +3,7 @@
 #include "BandGridSnapshot.h"
 #include "CachedLayer.h"
 #include "ui/MenuLookAndFeel.h"
+#include "ui/OutsidePressWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -108,6 +109,7 @@ public:
     juce::RangedAudioParameter* dragParam = nullptr;
     MenuLookAndFeel menuLookAndFeel;
     juce::TextEditor valueEditor;
+    OutsidePressWatcher valueEditorCloser { valueEditor, [this] { commitFreqEdit(); } };
     Target editTarget = none;
     float hpfReadoutAlpha = 0.0f, lpfReadoutAlpha = 0.0f;
     float bellCellAlpha[3] {};
@@ -184,6 +186,8 @@ private:
     double bellQ() const { return plainValue (bellQParam, 1.0); }
 
     void setUpValueEditor();
+    void giveKeyboardToValueEditor();
+    void closeValueEditor();
     void toggleCurves();
     void applyVisibilityRule();
     void startAnimating();

@@ -1,0 +1,198 @@
+// The editor in a real window, driven by the X server's own pointer, wheel and
+// keyboard: type-in boxes opened from pop-up menus, hover help over the value
+// texts and a wheel gesture that keeps its target.
+
+#include "EditorTestSupport.h"
+
+#include "ParameterTable.h"
+#include "display/DisplayGeometry.h"
+#include "ui/UiTestSupport.h"
+
+using editortest::plainValue;
+using editortest::setPlainValue;
+
+namespace
+{
+    constexpr int kWindowWidth = 960, kWindowHeight = 540;
+
+    // The open pop-up menu's window, if any.
+    juce::Component* openMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                return c;
+        return nullptr;
+    }
+
+    // Index of the first top-level item with this text (separators count).
+    int itemIndexOf (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        int index = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++index)
+            if (it.getItem().text == text)
+                return index;
+        return -1;
+    }
+
+    class EditorDesktop : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = std::make_unique<editortest::ScopedHome>();
+            processor = std::make_unique<DUVodADAudioProcessor>();
+            processor->setRateAndBufferSizeDetails (48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            editor = std::make_unique<DUVodADAudioProcessorEditor> (*processor);
+            access = std::make_unique<EditorTestAccess> (*editor);
+            window = std::make_unique<uitest::TestWindow> (*editor, juce::Rectangle<int> (200, 150, kWindowWidth, kWindowHeight));
+            if (! uitest::XTestPointer::instance().available())
+                GTEST_SKIP() << "needs the X server's test extension";
+        }
+
+        void TearDown() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            uitest::pumpMessages (60);
+            window.reset();
+            access.reset();
+            editor.reset();
+            uitest::pumpMessages (10);
+            processor.reset();
+            home.reset();
+        }
+
+        DetectorEqDisplay& display() { return access->display(); }
+        float graphWidth() { return (float) display().getWidth(); }
+        float graphHeight() { return (float) display().getHeight(); }
+        float xOf (double hz) { return DisplayGeometry::xForFrequency (hz, graphWidth()); }
+        float scaleS() { return DisplayGeometry::Scale::of (graphWidth(), graphHeight()).s; }
+
+        // Right-clicks the graph, waits for the menu and picks the item with this
+        // text with the real pointer.
+        void chooseFromGraphMenu (juce::Point<float> onGraph, const juce::PopupMenu& sameMenu, const juce::String& item)
+        {
+            window->click (display(), onGraph, uitest::TestWindow::right());
+            pickMenuItem (sameMenu, item);
+        }
+
+        void pickMenuItem (const juce::PopupMenu& sameMenu, const juce::String& item)
+        {
+            ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() != nullptr; }));
+            auto* menuWindow = openMenuWindow();
+            const int index = itemIndexOf (sameMenu, item);
+            ASSERT_GE (index, 0) << item;
+            ASSERT_LT (index, menuWindow->getNumChildComponents());
+            auto* row = menuWindow->getChildComponent (index);
+
+            // The menu ignores a release that comes too soon after it opened.
+            uitest::pumpMessages (150);
+            auto& pointer = uitest::XTestPointer::instance();
+            const auto centre = row->getScreenBounds().getCentre();
+            pointer.moveTo (centre.translated (-1, 0));
+            uitest::pumpMessages (40);
+            pointer.moveTo (centre);
+            uitest::pumpMessages (60);
+            pointer.button (1, true);
+            uitest::pumpMessages (30);
+            pointer.button (1, false);
+            ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() == nullptr; })) << "the menu closed";
+            uitest::pumpMessages (120); // the result callback and the window system's focus events
+        }
+
+        double parameter (const char* id) { return plainValue (*processor, id); }
+
+        std::unique_ptr<editortest::ScopedHome> home;
+        std::unique_ptr<DUVodADAudioProcessor> processor;
+        std::unique_ptr<DUVodADAudioProcessorEditor> editor;
+        std::unique_ptr<EditorTestAccess> access;
+        std::unique_ptr<uitest::TestWindow> window;
+    };
+} // namespace
+
+//==============================================================================
+// Type-in boxes opened from menus take the keyboard
+
+namespace
+{
+    struct GraphMenuRoute
+    {
+        const char* name;
+        const char* item;
+        const char* typed;
+        const char* parameterId;
+        double expected;
+    };
+
+    class GraphMenuTypeIn : public EditorDesktop, public ::testing::WithParamInterface<GraphMenuRoute>
+    {
+    };
+} // namespace
+
+TEST_P (GraphMenuTypeIn, TypedValueReachesTheParameter)
+{
+    const auto& route = GetParam();
+    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
+    setPlainValue (*processor, ParamIDs::scBellFreq, 1000.0f);
+    setPlainValue (*processor, ParamIDs::scBellGain, 0.0f);
+    display().showCurves = true;
+    uitest::pumpMessages (60);
+
+    const bool onEdge = juce::String (route.parameterId) == ParamIDs::scHpfFreq;
+    const juce::Point<float> target = onEdge ? juce::Point<float> (xOf (100.0), 0.22f * graphHeight())
+                                             : juce::Point<float> (xOf (1000.0), DisplayGeometry::bellY (0.0, scaleS()));
+    ASSERT_EQ (display().targetAt (target), onEdge ? DetectorEqDisplay::highPass : DetectorEqDisplay::bell);
+    const auto menu = onEdge ? display().lineMenu (DetectorEqDisplay::highPass) : display().bellMenu();
+
+    chooseFromGraphMenu (target, menu, route.item);
+    ASSERT_TRUE (display().valueEditor.isVisible());
+    const double thresholdBefore = parameter (ParamIDs::threshold);
+
+    window->type (route.typed, false);
+    uitest::XTestPointer::instance().tapKey (0xff52); // Up: the box keeps it, the threshold stays
+    uitest::pumpMessages (30);
+    window->type ("", true);
+
+    EXPECT_NEAR (parameter (route.parameterId), route.expected, 0.01 * std::abs (route.expected) + 0.01);
+    EXPECT_EQ (parameter (ParamIDs::threshold), thresholdBefore);
+    EXPECT_FALSE (display().valueEditor.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, GraphMenuTypeIn, ::testing::Values (
+    GraphMenuRoute { "BellFrequency", "Edit Frequency...", "2k", ParamIDs::scBellFreq, 2000.0 },
+    GraphMenuRoute { "BellGain", "Edit Gain...", "6", ParamIDs::scBellGain, 6.0 },
+    GraphMenuRoute { "BellQ", "Edit Q...", "2.5", ParamIDs::scBellQ, 2.5 },
+    GraphMenuRoute { "EdgeFrequency", "Edit Frequency...", "250", ParamIDs::scHpfFreq, 250.0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (EditorDesktop, BoxOpenedFromAMenuClosesOnAClickElsewhere)
+{
+    setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
+    uitest::pumpMessages (60);
+    const juce::Point<float> edge (xOf (100.0), 0.22f * graphHeight());
+    chooseFromGraphMenu (edge, display().lineMenu (DetectorEqDisplay::highPass), "Edit Frequency...");
+    ASSERT_TRUE (display().valueEditor.isVisible());
+    window->type ("300", false);
+
+    auto& knob = access->attackKnob();
+    window->click (knob, { (float) knob.ringBounds.getCentreX(), (float) knob.ringBounds.getY() + 3.0f });
+    uitest::pumpMessages (60);
+
+    EXPECT_FALSE (display().valueEditor.isVisible());
+    EXPECT_NEAR (parameter (ParamIDs::scHpfFreq), 300.0, 1.0) << "leaving the box commits what was typed";
+}
+
+TEST_F (EditorDesktop, SaveAsFromThePresetMenuTakesTheTypedName)
+{
+    juce::StringArray names;
+    const auto menu = editor->createPresetMenu (names);
+    window->click (access->presetButton(), access->presetButton().getLocalBounds().getCentre().toFloat());
+    pickMenuItem (menu, "Save As...");
+    ASSERT_NE (access->namePanel(), nullptr);
+
+    window->type ("typed name");
+    EXPECT_TRUE (PresetManager::presetFile ("typed name").existsAsFile());
+    EXPECT_EQ (processor->presetManager.currentName, "typed name");
+}
