@@ -104,6 +104,8 @@ public:
 
     Target dragTarget = none;
     Target hoverTarget = none;
+    Target wheelTarget = none;          // what the current wheel gesture moves
+    juce::Point<float> wheelPosition;   // where the pointer stood for it
     bool animating = false;
     bool hasBeenShown = false;
     juce::RangedAudioParameter* dragParam = nullptr;

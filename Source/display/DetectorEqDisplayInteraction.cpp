@@ -427,7 +427,14 @@ void DetectorEqDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 
 void DetectorEqDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto target = isActiveDisplay && editTarget == none ? targetAt (e.position) : none;
+    // Each step moves the line or bell away from a still pointer: a gesture that
+    // started over a target keeps it until the pointer moves.
+    auto target = none;
+    if (isActiveDisplay && editTarget == none)
+        target = wheelTarget != none && e.position == wheelPosition ? wheelTarget : targetAt (e.position);
+    wheelTarget = target;
+    wheelPosition = e.position;
+
     if (target == none)
     {
         juce::Component::mouseWheelMove (e, wheel); // the parent scrolls

@@ -125,6 +125,8 @@ namespace
         double expected;
     };
 
+    void PrintTo (const GraphMenuRoute& route, std::ostream* os) { *os << route.name; }
+
     class GraphMenuTypeIn : public EditorDesktop, public ::testing::WithParamInterface<GraphMenuRoute>
     {
     };
@@ -195,4 +197,116 @@ TEST_F (EditorDesktop, SaveAsFromThePresetMenuTakesTheTypedName)
     window->type ("typed name");
     EXPECT_TRUE (PresetManager::presetFile ("typed name").existsAsFile());
     EXPECT_EQ (processor->presetManager.currentName, "typed name");
+}
+
+//==============================================================================
+// Hover help over the value texts
+
+namespace
+{
+    enum class ValueControl { threshold, attack, release, depth, midSide, output, stereoLink };
+
+    struct HoverCase
+    {
+        const char* name;
+        ValueControl control;
+    };
+
+    void PrintTo (const HoverCase& c, std::ostream* os) { *os << c.name; }
+
+    class ValueTextHoverHelp : public EditorDesktop, public ::testing::WithParamInterface<HoverCase>
+    {
+    protected:
+        juce::Slider& slider (ValueControl c)
+        {
+            switch (c)
+            {
+                case ValueControl::threshold:  return access->thresholdKnob();
+                case ValueControl::attack:     return access->attackKnob();
+                case ValueControl::release:    return access->releaseKnob();
+                case ValueControl::depth:      return access->depthCell();
+                case ValueControl::midSide:    return access->msCell();
+                case ValueControl::output:     return access->outputCell();
+                case ValueControl::stereoLink: return access->linkCell();
+            }
+            return access->thresholdKnob();
+        }
+
+        static bool isAdvancedCell (ValueControl c) { return c >= ValueControl::depth; }
+    };
+} // namespace
+
+TEST_P (ValueTextHoverHelp, ShowsTheControlsTip)
+{
+    const auto control = GetParam().control;
+    auto& help = access->helpButton();
+    window->click (help, help.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (access->hoverHelpOn());
+    if (isAdvancedCell (control))
+    {
+        auto& toggle = access->advancedToggle();
+        window->click (toggle, toggle.getLocalBounds().getCentre().toFloat());
+        access->settleReveal();
+        uitest::pumpMessages (60);
+    }
+
+    auto& target = slider (control);
+    juce::Label* valueText = nullptr;
+    for (auto* child : target.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            valueText = label;
+    ASSERT_NE (valueText, nullptr);
+    ASSERT_TRUE (valueText->isShowing());
+    ASSERT_TRUE (target.getTooltip().isNotEmpty());
+
+    window->move (*valueText, valueText->getLocalBounds().getCentre().toFloat());
+    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), valueText);
+
+    auto* tips = access->tooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    ASSERT_TRUE (uitest::pumpUntil ([tips] { return tips->isVisible(); }, 3000)) << "a tip appears over the value text";
+    EXPECT_EQ (tips->getTipFor (*valueText), target.getTooltip());
+
+    // The window shown is the one laid out for this tip.
+    auto& laf = dynamic_cast<juce::TooltipWindow::LookAndFeelMethods&> (tips->getLookAndFeel());
+    const auto expected = laf.getTooltipBounds (target.getTooltip(), juce::Desktop::getMousePosition(),
+                                                juce::Desktop::getInstance().getDisplays().getDisplayForPoint (juce::Desktop::getMousePosition())->userArea);
+    EXPECT_EQ (tips->getScreenBounds().getWidth(), expected.getWidth());
+    EXPECT_EQ (tips->getScreenBounds().getHeight(), expected.getHeight());
+}
+
+INSTANTIATE_TEST_SUITE_P (Controls, ValueTextHoverHelp, ::testing::Values (
+    HoverCase { "Threshold", ValueControl::threshold },
+    HoverCase { "Attack", ValueControl::attack },
+    HoverCase { "Release", ValueControl::release },
+    HoverCase { "Depth", ValueControl::depth },
+    HoverCase { "MidSide", ValueControl::midSide },
+    HoverCase { "Output", ValueControl::output },
+    HoverCase { "StereoLink", ValueControl::stereoLink }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// The wheel
+
+TEST_F (EditorDesktop, AWheelGestureKeepsItsTargetWhileThePointerStandsStill)
+{
+    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    setPlainValue (*processor, ParamIDs::scBellGain, 0.0f);
+    uitest::pumpMessages (60);
+
+    // Over the threshold line, clear of the knob box and the readouts.
+    const float x = xOf (200.0);
+    const float yLine = DisplayGeometry::thresholdLineY (200.0, -30.0, 0.0, DisplayGeometry::Scale::of (graphWidth(), graphHeight()).u);
+    const juce::Point<float> onLine (x, std::round (yLine)); // on a whole pixel
+    ASSERT_EQ (display().targetAt (onLine), DetectorEqDisplay::thresholdLine);
+
+    window->move (display(), onLine);
+    window->wheel (8);
+    EXPECT_NEAR (parameter (ParamIDs::threshold), -26.0, 0.001) << "eight steps of 0.5 dB";
+    ASSERT_NE (display().targetAt (onLine), DetectorEqDisplay::thresholdLine) << "the line has left the pointer";
+
+    // Once the pointer moves the gesture ends: over empty graph the wheel moves nothing.
+    window->move (display(), onLine.translated (0.0f, 1.0f));
+    window->wheel (2);
+    EXPECT_NEAR (parameter (ParamIDs::threshold), -26.0, 0.001);
 }
