@@ -310,3 +310,115 @@ TEST_F (EditorDesktop, AWheelGestureKeepsItsTargetWhileThePointerStandsStill)
     window->wheel (2);
     EXPECT_NEAR (parameter (ParamIDs::threshold), -26.0, 0.001);
 }
+
+//==============================================================================
+// What the preset bar says
+
+namespace
+{
+    class PresetBarState : public EditorDesktop
+    {
+    protected:
+        // Gives the graph the keyboard with a click on empty graph, then nudges
+        // the threshold with the real Up key.
+        void nudgeThresholdUp (int presses = 1)
+        {
+            const juce::Point<float> empty (xOf (3000.0), 0.12f * graphHeight());
+            ASSERT_EQ (display().targetAt (empty), DetectorEqDisplay::none);
+            window->click (display(), empty);
+            for (int i = 0; i < presses; ++i)
+            {
+                uitest::XTestPointer::instance().tapKey (0xff52);
+                uitest::pumpMessages (20);
+            }
+        }
+
+        // Drags the threshold line up by a few pixels with the real pointer.
+        void dragThresholdUp()
+        {
+            const float x = xOf (200.0);
+            const auto u = DisplayGeometry::Scale::of (graphWidth(), graphHeight()).u;
+            const juce::Point<float> onLine (x, std::round (DisplayGeometry::thresholdLineY (200.0, parameter (ParamIDs::threshold), 0.0, u)));
+            ASSERT_EQ (display().targetAt (onLine), DetectorEqDisplay::thresholdLine);
+            const double before = parameter (ParamIDs::threshold);
+            window->move (display(), onLine);
+            window->press (display(), onLine);
+            for (int step = 1; step <= 4; ++step)
+                window->drag (display(), onLine.translated (0.0f, -4.0f * (float) step));
+            window->release (display(), onLine.translated (0.0f, -16.0f));
+            ASSERT_GT (parameter (ParamIDs::threshold), before + 0.5);
+        }
+
+        void clickButton (juce::Component& button)
+        {
+            window->click (button, button.getLocalBounds().getCentre().toFloat());
+            uitest::pumpMessages (40); // the bar is refreshed asynchronously
+        }
+
+        void chooseFromPresetMenu (const juce::String& item)
+        {
+            juce::StringArray names;
+            const auto menu = editor->createPresetMenu (names);
+            clickButton (access->presetButton());
+            pickMenuItem (menu, item);
+        }
+
+        juce::String barText() { return access->presetButton().getButtonText(); }
+        bool barShowsModified() { return barText().endsWith ("*"); }
+        bool waitForMarker (bool shown) { return uitest::pumpUntil ([&] { return barShowsModified() == shown; }); }
+    };
+} // namespace
+
+TEST_F (PresetBarState, UndoingAnABSwitchLightsTheSlotWhoseSettingsReturn)
+{
+    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    clickButton (access->slotBButton());
+    nudgeThresholdUp (2); // B: -29 dB
+    clickButton (access->slotAButton());
+    ASSERT_NEAR (parameter (ParamIDs::threshold), -30.0, 0.001);
+    ASSERT_TRUE (access->slotAButton().getToggleState());
+
+    clickButton (access->undoButton());
+    uitest::pumpMessages (40);
+    EXPECT_NEAR (parameter (ParamIDs::threshold), -29.0, 0.001);
+    EXPECT_TRUE (access->slotBButton().getToggleState());
+    EXPECT_FALSE (access->slotAButton().getToggleState());
+
+    clickButton (access->redoButton());
+    uitest::pumpMessages (40);
+    EXPECT_NEAR (parameter (ParamIDs::threshold), -30.0, 0.001);
+    EXPECT_TRUE (access->slotAButton().getToggleState());
+    EXPECT_FALSE (access->slotBButton().getToggleState());
+
+    // Switching again after the undo and redo still swaps the right settings.
+    clickButton (access->slotBButton());
+    EXPECT_NEAR (parameter (ParamIDs::threshold), -29.0, 0.001);
+    EXPECT_TRUE (access->slotBButton().getToggleState());
+}
+
+TEST_F (PresetBarState, ModifiedMarkFollowsTheFirstEditAndGoesOnSaveResetAndLoad)
+{
+    setPlainValue (*processor, ParamIDs::threshold, -30.0f); // Up has room to move it
+    uitest::pumpMessages (60);
+    chooseFromPresetMenu ("Save As...");
+    window->type ("first");
+    ASSERT_EQ (barText(), "first");
+
+    dragThresholdUp();
+    EXPECT_TRUE (waitForMarker (true)) << "an edit after the save marks the preset";
+
+    chooseFromPresetMenu ("Save");
+    EXPECT_TRUE (waitForMarker (false)) << "saving clears the mark";
+    EXPECT_EQ (barText(), "first");
+
+    dragThresholdUp();
+    EXPECT_TRUE (waitForMarker (true));
+    chooseFromPresetMenu ("Reset to Default");
+    EXPECT_TRUE (waitForMarker (false)) << "a reset clears the mark";
+
+    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    EXPECT_TRUE (waitForMarker (true));
+    chooseFromPresetMenu ("first");
+    EXPECT_TRUE (waitForMarker (false)) << "loading clears the mark";
+    EXPECT_EQ (barText(), "first");
+}
