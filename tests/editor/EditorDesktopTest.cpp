@@ -6,6 +6,8 @@
 
 #include "ParameterTable.h"
 #include "display/DisplayGeometry.h"
+#include "support/ScreenPixels.h"
+#include "ui/HouseStyle.h"
 #include "ui/UiTestSupport.h"
 
 using editortest::plainValue;
@@ -421,4 +423,180 @@ TEST_F (PresetBarState, ModifiedMarkFollowsTheFirstEditAndGoesOnSaveResetAndLoad
     chooseFromPresetMenu ("first");
     EXPECT_TRUE (waitForMarker (false)) << "loading clears the mark";
     EXPECT_EQ (barText(), "first");
+}
+
+//==============================================================================
+// How the menus look on this window system
+
+namespace
+{
+    double relativeLuminance (juce::Colour c)
+    {
+        auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    }
+
+    double contrast (juce::Colour a, juce::Colour b)
+    {
+        const double la = relativeLuminance (a), lb = relativeLuminance (b);
+        return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    }
+
+    // The pixel of an area farthest from a background colour (a text's full colour).
+    juce::Colour farthestFrom (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+    {
+        juce::Colour best = background;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (uitest::colourDistance (image.getPixelAt (x, y), background) > uitest::colourDistance (best, background))
+                    best = image.getPixelAt (x, y);
+        return best;
+    }
+
+    // Columns and rows of an area holding pixels far from the background.
+    juce::Rectangle<int> inkIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int threshold = 90)
+    {
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (uitest::colourDistance (image.getPixelAt (x, y), background) > threshold)
+                {
+                    x0 = juce::jmin (x0, x); y0 = juce::jmin (y0, y);
+                    x1 = juce::jmax (x1, x); y1 = juce::jmax (y1, y);
+                }
+        return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
+
+    class MenuLook : public EditorDesktop
+    {
+    protected:
+        // The open menu's window as the screen shows it, also written for review.
+        juce::Image grabMenu (juce::Component& menuWindow, const juce::String& fileName)
+        {
+            uitest::pumpMessages (80);
+            auto image = ScreenPixels::grab (menuWindow.getScreenBounds());
+            juce::PNGImageFormat png;
+            auto file = editortest::outputFolder().getChildFile (fileName);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            png.writeImageToStream (image, out);
+            return image;
+        }
+
+        juce::Rectangle<int> rowOf (juce::Component& menuWindow, const juce::PopupMenu& menu, const juce::String& text)
+        {
+            return menuWindow.getChildComponent (itemIndexOf (menu, text))->getBounds();
+        }
+
+        juce::Component* openEdgeMenu (juce::PopupMenu& menuOut)
+        {
+            setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
+            uitest::pumpMessages (60);
+            menuOut = display().lineMenu (DetectorEqDisplay::highPass);
+            window->click (display(), { xOf (100.0), 0.22f * graphHeight() }, uitest::TestWindow::right());
+            uitest::pumpUntil ([] { return openMenuWindow() != nullptr; });
+            return openMenuWindow();
+        }
+
+        // Puts the pointer on a row and returns the screen grab with it highlighted.
+        juce::Image hover (juce::Component& menuWindow, juce::Rectangle<int> row, const juce::String& fileName)
+        {
+            auto& pointer = uitest::XTestPointer::instance();
+            const auto centre = menuWindow.localPointToGlobal (row.getCentre());
+            pointer.moveTo (centre.translated (-1, 0));
+            uitest::pumpMessages (40);
+            pointer.moveTo (centre);
+            uitest::pumpMessages (120);
+            return grabMenu (menuWindow, fileName);
+        }
+    };
+} // namespace
+
+TEST_F (MenuLook, WithoutTranslucentWindowsTheCardIsOpaqueAndSquare)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "the window system composes translucent menus";
+
+    juce::PopupMenu menu;
+    auto* menuWindow = openEdgeMenu (menu);
+    ASSERT_NE (menuWindow, nullptr);
+    const auto image = grabMenu (*menuWindow, "menu-edge.png");
+    ASSERT_TRUE (image.isValid());
+    const int w = image.getWidth(), h = image.getHeight();
+
+    for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (w - 1, 0), juce::Point<int> (0, h - 1), juce::Point<int> (w - 1, h - 1) })
+        EXPECT_LE (uitest::colourDistance (image.getPixelAt (corner.x, corner.y), kBoxLine), 3) << "square outline at " << corner.toString();
+
+    // The border strip above the first item: the card colour it has over the graph.
+    const auto fill = kFadeBlack.overlaidWith (kBoxFillTranslucent);
+    for (auto p : { juce::Point<int> (w / 2, 2), juce::Point<int> (3, h / 2), juce::Point<int> (w - 4, h - 3), juce::Point<int> (12, 3) })
+        EXPECT_LE (uitest::colourDistance (image.getPixelAt (p.x, p.y), fill), 3) << p.toString();
+}
+
+TEST_F (MenuLook, LinkFiltersLinesUpWithTheOtherItems)
+{
+    juce::PopupMenu menu;
+    auto* menuWindow = openEdgeMenu (menu);
+    ASSERT_NE (menuWindow, nullptr);
+    const auto linkRow = rowOf (*menuWindow, menu, "Link Filters");
+    const auto resetRow = rowOf (*menuWindow, menu, "Show Curves");
+    const auto editRow = rowOf (*menuWindow, menu, "Edit Frequency...");
+
+    // Text: same left edge, same ink height ("Link F" and "Show C" both reach
+    // ascender height and neither descends).
+    const auto plain = grabMenu (*menuWindow, "menu-edge-rows.png");
+    const auto background = plain.getPixelAt (plain.getWidth() / 2, 2);
+    const auto linkInk = inkIn (plain, linkRow.withWidth (juce::jmin (linkRow.getWidth(), 60)), background);
+    const auto resetInk = inkIn (plain, resetRow.withWidth (juce::jmin (resetRow.getWidth(), 60)), background);
+    ASSERT_FALSE (linkInk.isEmpty());
+    ASSERT_FALSE (resetInk.isEmpty());
+    EXPECT_EQ (linkInk.getX(), resetInk.getX()) << "same left edge";
+    EXPECT_EQ (linkInk.getY() - linkRow.getY(), resetInk.getY() - resetRow.getY()) << "same cap line";
+    EXPECT_NEAR (linkInk.getHeight(), resetInk.getHeight(), 1) << "same font size (round letters overshoot by a pixel)";
+
+    // Left of the padlock the row is exactly a standard item with this text.
+    juce::Image reference (juce::Image::RGB, linkRow.getWidth(), linkRow.getHeight(), false);
+    {
+        juce::Graphics g (reference);
+        g.fillAll (background);
+        juce::PopupMenu::Item standard ("Link Filters");
+        menuWindow->getLookAndFeel().drawPopupMenuItemWithOptions (g, reference.getBounds(), false, standard, juce::PopupMenu::Options());
+    }
+    // (The menu's outline runs through the row's first column.)
+    const auto referenceInk = inkIn (reference, reference.getBounds().withTrimmedLeft (2), background, 40);
+    const auto rowInk = inkIn (plain, linkRow.withWidth (referenceInk.getRight() + 1).withTrimmedLeft (2), background, 40)
+                        - linkRow.getPosition();
+    EXPECT_EQ (rowInk, referenceInk) << "same font and place as a standard item";
+    EXPECT_LE (uitest::colourDistance (farthestFrom (plain, linkRow.withWidth (referenceInk.getRight() + 1).withTrimmedLeft (2), background),
+                                       farthestFrom (reference, reference.getBounds(), background)), 6) << "same colour";
+
+    // Highlight: the same span of the row in the same colour.
+    const auto linkLit = hover (*menuWindow, linkRow, "menu-edge-link-highlighted.png");
+    const auto editLit = hover (*menuWindow, editRow, "menu-edge-edit-highlighted.png");
+    const auto linkSpan = uitest::boundsOfColour (linkLit, kHighlight, 4, linkRow);
+    const auto editSpan = uitest::boundsOfColour (editLit, kHighlight, 4, editRow);
+    ASSERT_FALSE (linkSpan.isEmpty());
+    ASSERT_FALSE (editSpan.isEmpty());
+    EXPECT_EQ (linkSpan.getX(), editSpan.getX());
+    EXPECT_EQ (linkSpan.getRight(), editSpan.getRight());
+    EXPECT_EQ (linkSpan.getHeight(), editSpan.getHeight());
+}
+
+TEST_F (MenuLook, ThePresetsHeaderIsLegible)
+{
+    ASSERT_TRUE (processor->presetManager.savePreset ("one"));
+    juce::StringArray names;
+    const auto menu = editor->createPresetMenu (names);
+    window->click (access->presetButton(), access->presetButton().getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() != nullptr; }));
+    auto* menuWindow = openMenuWindow();
+    const auto image = grabMenu (*menuWindow, "menu-presets.png");
+    const auto background = image.getPixelAt (image.getWidth() / 2, 2);
+    const auto header = rowOf (*menuWindow, menu, "Presets");
+    const auto text = farthestFrom (image, header, background);
+    EXPECT_GE (contrast (text, background), 4.5) << text.toDisplayString (false) << " on " << background.toDisplayString (false);
 }
