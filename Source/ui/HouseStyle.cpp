@@ -64,13 +64,19 @@ juce::Colour houseMenuOpaqueFill()
 
 void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options)
 {
+    houseMenuBackground (g, width, height, options, juce::Desktop::canUseSemiTransparentWindows());
+}
+
+void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options,
+                          bool windowsCanBeTranslucent)
+{
     const juce::Rectangle<float> whole (0.0f, 0.0f, (float) width, (float) height);
 
     // Without a window system that composes translucent windows the menu window
     // is backed by white: a translucent card would show it through its colour and
     // round corners. The card is then opaque and square, in the colour it has
     // over the graph.
-    if (! juce::Desktop::canUseSemiTransparentWindows())
+    if (! windowsCanBeTranslucent)
     {
         g.fillAll (houseMenuOpaqueFill());
         g.setColour (kBoxLine);

@@ -55,6 +55,8 @@ void drawHouseChrome (juce::Graphics& g, juce::Rectangle<int> area, float corner
 // windows, the whole card is opaque (houseMenuOpaqueFill) with square corners.
 juce::Colour houseMenuOpaqueFill();
 void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options);
+void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options,
+                          bool windowsCanBeTranslucent);
 
 // Border of house menus in pixels: max (6, ceil (0.45 x gHouseCornerPx)).
 int houseMenuBorderPx();
