@@ -477,7 +477,11 @@ namespace
         // The open menu's window as the screen shows it, also written for review.
         juce::Image grabMenu (juce::Component& menuWindow, const juce::String& fileName)
         {
-            uitest::pumpMessages (80);
+            // Paint what is pending now, then let the X server show it.
+            uitest::pumpMessages (40);
+            if (auto* peer = menuWindow.getPeer())
+                peer->performAnyPendingRepaintsNow();
+            uitest::pumpMessages (60);
             auto image = ScreenPixels::grab (menuWindow.getScreenBounds());
             juce::PNGImageFormat png;
             auto file = editortest::outputFolder().getChildFile (fileName);
