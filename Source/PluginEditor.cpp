@@ -58,6 +58,7 @@ DUVodADAudioProcessorEditor::~DUVodADAudioProcessorEditor()
     removeMouseListener (&panelFader);
     panelFader.stopTimer();
     processorRef.presetManager.onChange = nullptr;
+    processorRef.presetManager.onSettingsEdited = nullptr;
     display.onAnimationTick = nullptr;
     display.onCurveVisibilityChanged = nullptr;
     tooltipWindow.reset();
@@ -265,6 +266,7 @@ void DUVodADAudioProcessorEditor::setUpPresetBar()
                 safeThis->refreshPresetBar();
         });
     };
+    presets.onSettingsEdited = presets.onChange;
     refreshPresetBar();
 }
 

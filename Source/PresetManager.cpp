@@ -32,6 +32,18 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
 {
     arrangeInParameterOrder();
     savedStateXml = currentStateTree().toXmlString();
+    apvts.state.addListener (this);
+}
+
+PresetManager::~PresetManager()
+{
+    apvts.state.removeListener (this);
+}
+
+void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    if (! applyingState && onSettingsEdited != nullptr)
+        onSettingsEdited();
 }
 
 // JUCE creates the children in the order of its ID map; stored states list
@@ -80,13 +92,22 @@ void PresetManager::applyState (const juce::ValueTree& tree, bool fromPreset)
 
 // Every value of state that names a parameter and holds a finite number goes
 // into the live tree as one undo transaction. Anything else keeps its value.
-void PresetManager::writeValues (const juce::ValueTree& state, const juce::String& transactionName)
+void PresetManager::writeValues (const juce::ValueTree& state, const juce::String& transactionName,
+                                 std::unique_ptr<juce::UndoableAction> alongside)
 {
     flushPendingParameterChanges();
+    const juce::ScopedValueSetter<bool> applying (applyingState, true);
 
     auto* undoManager = apvts.undoManager;
     if (undoManager != nullptr)
         undoManager->beginNewTransaction (transactionName);
+    if (alongside != nullptr)
+    {
+        if (undoManager != nullptr)
+            undoManager->perform (alongside.release());
+        else
+            alongside->perform();
+    }
 
     for (const auto& child : state)
     {
@@ -108,6 +129,7 @@ void PresetManager::writeValues (const juce::ValueTree& state, const juce::Strin
 void PresetManager::resetToDefault()
 {
     flushPendingParameterChanges();
+    const juce::ScopedValueSetter<bool> applying (applyingState, true);
 
     auto* undoManager = apvts.undoManager;
     if (undoManager != nullptr)

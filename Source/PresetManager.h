@@ -7,13 +7,14 @@
 // User presets, the A/B slots and the one entry point that applies a state
 // from outside the live parameter tree (preset file, host project, A/B slot).
 // Message thread only.
-class PresetManager
+class PresetManager : private juce::ValueTree::Listener
 {
 public:
     // Arranges the live tree's children in the processor's parameter order
     // (the order written to the host state and preset files) and takes the
     // saved-state snapshot, so a new instance shows no modified mark.
     explicit PresetManager (juce::AudioProcessorValueTreeState& state);
+    ~PresetManager() override;
 
     // A copy of the live parameter tree tagged with the current state version.
     juce::ValueTree currentStateTree() const;
@@ -67,13 +68,19 @@ public:
 
     // A/B slots --------------------------------------------------------------
     // Switches to slot 0 (A) or 1 (B); a slot never visited starts as a copy
-    // of the current settings.
+    // of the current settings. The switch is one undo step: undoing it lights
+    // the slot whose settings come back.
     void setSlot (int slot);
 
     // Stores the current settings in the slot that is not active.
     void copyToOtherSlot();
 
+    // Called after a preset, A/B or reset action, and when an undo or redo
+    // changes the lit slot.
     std::function<void()> onChange;
+    // Called whenever a setting changes outside those actions (an edit, an undo
+    // step, automation), from the thread that made it: the modified mark follows.
+    std::function<void()> onSettingsEdited;
     juce::AudioProcessorValueTreeState& apvts;
     juce::String currentName;
     juce::String savedStateXml;
@@ -82,9 +89,16 @@ public:
 
 private:
     void arrangeInParameterOrder();
-    void writeValues (const juce::ValueTree& state, const juce::String& transactionName);
+    // Writes the values as one undo transaction; an action passed along is
+    // performed first, inside the same transaction.
+    void writeValues (const juce::ValueTree& state, const juce::String& transactionName,
+                      std::unique_ptr<juce::UndoableAction> alongside = nullptr);
+    void changeActiveSlot (const juce::ValueTree& target, int slot);
     void flushPendingParameterChanges();
     void announceChange();
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    bool applyingState = false; // this manager is writing the tree: one announcement at the end
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

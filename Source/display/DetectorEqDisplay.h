@@ -3,6 +3,7 @@
 #include "BandGridSnapshot.h"
 #include "CachedLayer.h"
 #include "ui/MenuLookAndFeel.h"
+#include "ui/OutsidePressWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -103,11 +104,14 @@ public:
 
     Target dragTarget = none;
     Target hoverTarget = none;
+    Target wheelTarget = none;          // what the current wheel gesture moves
+    juce::Point<float> wheelPosition;   // where the pointer stood for it
     bool animating = false;
     bool hasBeenShown = false;
     juce::RangedAudioParameter* dragParam = nullptr;
     MenuLookAndFeel menuLookAndFeel;
     juce::TextEditor valueEditor;
+    OutsidePressWatcher valueEditorCloser { valueEditor, [this] { commitFreqEdit(); } };
     Target editTarget = none;
     float hpfReadoutAlpha = 0.0f, lpfReadoutAlpha = 0.0f;
     float bellCellAlpha[3] {};
@@ -184,6 +188,8 @@ private:
     double bellQ() const { return plainValue (bellQParam, 1.0); }
 
     void setUpValueEditor();
+    void giveKeyboardToValueEditor();
+    void closeValueEditor();
     void toggleCurves();
     void applyVisibilityRule();
     void startAnimating();

@@ -3,6 +3,7 @@
 #include "DisplayGeometry.h"
 #include "LinkFiltersMenuItem.h"
 #include "PluginProcessor.h"
+#include "ui/DeferredFocus.h"
 #include "ui/HouseStyle.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ void DetectorEqDisplay::setUpValueEditor()
     {
         editTarget = none;
         bellEditField = 0;
-        valueEditor.setVisible (false);
+        closeValueEditor();
         repaint();
     };
     addChildComponent (valueEditor);
@@ -94,6 +95,22 @@ void DetectorEqDisplay::setUpValueEditor()
 void DetectorEqDisplay::resized()
 {
     commitFreqEdit();
+}
+
+void DetectorEqDisplay::giveKeyboardToValueEditor()
+{
+    // While the box is open the graph takes no keyboard focus, so a window that
+    // gets the focus back (a menu has just closed) cannot hand it to the graph.
+    setWantsKeyboardFocus (false);
+    grabKeyboardFocusWhenWindowActive (valueEditor);
+    valueEditorCloser.arm();
+}
+
+void DetectorEqDisplay::closeValueEditor()
+{
+    valueEditorCloser.disarm();
+    valueEditor.setVisible (false);
+    setWantsKeyboardFocus (true);
 }
 
 //==============================================================================
@@ -159,7 +176,7 @@ void DetectorEqDisplay::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (editTarget != none)
+    if (editTarget != none || bellEditField != 0)
     {
         commitFreqEdit();
         return;
@@ -410,7 +427,14 @@ void DetectorEqDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 
 void DetectorEqDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto target = isActiveDisplay && editTarget == none ? targetAt (e.position) : none;
+    // Each step moves the line or bell away from a still pointer: a gesture that
+    // started over a target keeps it until the pointer moves.
+    auto target = none;
+    if (isActiveDisplay && editTarget == none)
+        target = wheelTarget != none && e.position == wheelPosition ? wheelTarget : targetAt (e.position);
+    wheelTarget = target;
+    wheelPosition = e.position;
+
     if (target == none)
     {
         juce::Component::mouseWheelMove (e, wheel); // the parent scrolls
@@ -666,7 +690,7 @@ void DetectorEqDisplay::showFreqEditor (Target target)
     valueEditor.applyFontToAllText (font, true);
     valueEditor.applyColourToAllText (colour, true);
     valueEditor.setVisible (true);
-    valueEditor.grabKeyboardFocus();
+    giveKeyboardToValueEditor();
     valueEditor.selectAll();
     repaint();
 }
@@ -710,7 +734,7 @@ void DetectorEqDisplay::showBellEditor (int cell)
     valueEditor.applyFontToAllText (font, true);
     valueEditor.applyColourToAllText (kBlue, true);
     valueEditor.setVisible (true);
-    valueEditor.grabKeyboardFocus();
+    giveKeyboardToValueEditor();
     valueEditor.selectAll();
     repaint();
 }
@@ -766,7 +790,7 @@ void DetectorEqDisplay::commitFreqEdit()
     if (field != 0)
         bellCellAlpha[field - 1] = 1.0f;
 
-    valueEditor.setVisible (false);
+    closeValueEditor();
     repaint();
 }
 

@@ -15,24 +15,29 @@ void LinkFiltersMenuItem::getIdealSize (int& idealWidth, int& idealHeight)
     idealHeight = 22;
 }
 
+void LinkFiltersMenuItem::resized()
+{
+    // The menu insets custom items by its border; standard items fill the row.
+    if (auto* row = getParentComponent(); row != nullptr && getBounds() != row->getLocalBounds())
+        setBounds (row->getLocalBounds());
+}
+
 void LinkFiltersMenuItem::paint (juce::Graphics& g)
 {
-    const bool highlighted = isItemHighlighted();
-    if (highlighted)
-        g.fillAll (kHighlight);
+    auto& laf = getLookAndFeel();
+    juce::PopupMenu::Item asStandardItem ("Link Filters");
+    laf.drawPopupMenuItemWithOptions (g, getLocalBounds(), isItemHighlighted(), asStandardItem, juce::PopupMenu::Options());
 
-    const float h = static_cast<float> (std::max (getHeight() - 2, 0));
-    const auto font = uiFont (h / 1.3f, false);
-    const juce::String label ("Link Filters");
+    // Where the standard item drawing puts the text: one pixel in, a margin of
+    // up to 5 pixels, then a square tick column as wide as the largest font.
+    const auto row = getLocalBounds().reduced (1);
+    const float maxFontHeight = (float) row.getHeight() / 1.3f;
+    auto font = laf.getPopupMenuFont();
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+    const float textLeft = (float) (row.getX() + std::min (5, getWidth() / 20) + juce::roundToInt (maxFontHeight));
 
-    // The text column of a standard menu item.
-    const float left = std::min (static_cast<float> (getWidth()) / 20.0f, 5.0f) + font.getHeight() + 1.0f;
-    g.setFont (font);
-    g.setColour (highlighted ? kHighlightText : kValGrey);
-    g.drawText (label, juce::Rectangle<float> (left, 0.0f, std::max (0.0f, static_cast<float> (getWidth()) - left), static_cast<float> (getHeight())),
-                juce::Justification::centredLeft, false);
-
-    paintPadlock (g, left + glyphWidth (font, label), font.getHeight());
+    paintPadlock (g, textLeft + glyphWidth (font, asStandardItem.text), font.getHeight());
 }
 
 void LinkFiltersMenuItem::paintPadlock (juce::Graphics& g, float textEnd, float fontSize) const

@@ -4,6 +4,7 @@
 
 #include "editor/NamePanel.h"
 #include "editor/PresetMenu.h"
+#include "ui/DeferredFocus.h"
 
 namespace
 {
@@ -97,8 +98,19 @@ void DUVodADAudioProcessorEditor::openNamePanel()
     addAndMakeVisible (*namePanel);
     namePanel->setBounds (getLocalBounds());
     namePanel->toFront (false);
-    namePanel->nameEditor.grabKeyboardFocus();
+    grabKeyboardFocusWhenWindowActive (namePanel->nameEditor);
     namePanel->nameEditor.selectAll();
+}
+
+bool DUVodADAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // While the naming panel is open its name field owns the keyboard. A key that
+    // reached another control (the window handed the focus back to it after the
+    // menu closed) and was not used there goes to the field.
+    if (namePanel == nullptr || ! namePanel->isVisible() || namePanel->nameEditor.hasKeyboardFocus (false))
+        return false;
+    grabKeyboardFocusKeepingSelection (namePanel->nameEditor);
+    return namePanel->nameEditor.keyPressed (key);
 }
 
 void DUVodADAudioProcessorEditor::dismissNamePanel()

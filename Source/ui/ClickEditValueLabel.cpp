@@ -48,6 +48,11 @@ void ClickEditValueLabel::mouseDoubleClick (const juce::MouseEvent&)
         showEditor();
 }
 
+juce::String ClickEditValueLabel::getTooltip()
+{
+    return owner.getTooltip();
+}
+
 bool ClickEditValueLabel::isOwnerLit() const
 {
     if (auto* glow = dynamic_cast<GlowKnobSlider*> (&owner))

@@ -15,6 +15,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    // The slider's own hover help, read when it is shown: the slider copies its
+    // tooltip to the text only when the text is created, usually before the tip is set.
+    juce::String getTooltip() override;
+
 private:
     bool isOwnerLit() const;
 

@@ -57,9 +57,33 @@ static juce::Rectangle<int> menuWindowScreenBounds (int width, int height)
     return {};
 }
 
+juce::Colour houseMenuOpaqueFill()
+{
+    return kFadeBlack.overlaidWith (kBoxFillTranslucent);
+}
+
 void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options)
 {
+    houseMenuBackground (g, width, height, options, juce::Desktop::canUseSemiTransparentWindows());
+}
+
+void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options,
+                          bool windowsCanBeTranslucent)
+{
     const juce::Rectangle<float> whole (0.0f, 0.0f, (float) width, (float) height);
+
+    // Without a window system that composes translucent windows the menu window
+    // is backed by white: a translucent card would show it through its colour and
+    // round corners. The card is then opaque and square, in the colour it has
+    // over the graph.
+    if (! windowsCanBeTranslucent)
+    {
+        g.fillAll (houseMenuOpaqueFill());
+        g.setColour (kBoxLine);
+        g.drawRect (whole, 1.0f);
+        return;
+    }
+
     drawHouseChrome (g, whole, gHouseCornerPx);
 
     auto* target = options.getTargetComponent();

@@ -51,8 +51,12 @@ void drawHouseChrome (juce::Graphics& g, juce::Rectangle<float> area, float corn
 void drawHouseChrome (juce::Graphics& g, juce::Rectangle<int> area, float cornerRadius);
 
 // Pop-up menu background: translucent over the plug-in window, opaque where the
-// menu hangs over other windows.
+// menu hangs over other windows. Where the window system cannot show translucent
+// windows, the whole card is opaque (houseMenuOpaqueFill) with square corners.
+juce::Colour houseMenuOpaqueFill();
 void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options);
+void houseMenuBackground (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options& options,
+                          bool windowsCanBeTranslucent);
 
 // Border of house menus in pixels: max (6, ceil (0.45 x gHouseCornerPx)).
 int houseMenuBorderPx();

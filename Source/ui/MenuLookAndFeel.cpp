@@ -9,7 +9,8 @@ void setHouseMenuColours (juce::LookAndFeel& lookAndFeel)
     lookAndFeel.setColour (juce::PopupMenu::textColourId, kValGrey);
     lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, kHighlight);
     lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, kHighlightText);
-    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, kCapGrey);
+    // Section headers stay legible (above 4.5:1) on the menu card.
+    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, kStripCap);
 }
 
 MenuLookAndFeel::MenuLookAndFeel()

@@ -280,11 +280,12 @@ TEST_F (PresetBar, ABSequence)
     pumpMessages();
     EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -36.0f, 1e-4);
 
-    // Undo restores the settings of the slot that was left; the lit slot stays.
+    // Undo restores the settings of the slot that was left, and lights it again.
     click (access->undoButton());
     EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -12.0f, 1e-4);
     pumpMessages();
-    EXPECT_TRUE (access->slotBButton().getToggleState());
+    EXPECT_TRUE (access->slotAButton().getToggleState());
+    EXPECT_FALSE (access->slotBButton().getToggleState());
 }
 
 TEST_F (PresetBar, CopyToTheOtherSlotKeepsTheActiveSlot)

@@ -62,7 +62,7 @@ TEST_F (AbSlots, SwitchingBackRestoresTheOtherSlotInOneNamedStep)
     EXPECT_EQ (undo.getUndoDescription(), "A/B switch");
 }
 
-TEST_F (AbSlots, UndoAfterASwitchRestoresTheLeftSlotButNotTheIndicator)
+TEST_F (AbSlots, UndoAndRedoOfASwitchMoveTheLitSlotWithTheSettings)
 {
     presets.setSlot (1);
     setValue (*processor, "threshold", -25.0f);
@@ -70,7 +70,15 @@ TEST_F (AbSlots, UndoAfterASwitchRestoresTheLeftSlotButNotTheIndicator)
 
     ASSERT_TRUE (undo.undo());
     EXPECT_FLOAT_EQ (threshold(), -25.0f);
+    EXPECT_EQ (presets.activeSlot, 1);
+
+    ASSERT_TRUE (undo.redo());
+    EXPECT_FLOAT_EQ (threshold(), -10.0f);
     EXPECT_EQ (presets.activeSlot, 0);
+
+    // The slots still hold what they held: B comes back with its own settings.
+    presets.setSlot (1);
+    EXPECT_FLOAT_EQ (threshold(), -25.0f);
 }
 
 TEST_F (AbSlots, PressingTheActiveSlotDoesNothing)

@@ -180,11 +180,13 @@ namespace
         uitest::ScreenLock screenLock;
     };
 
-    juce::Image paintMenuBackground (int width, int height, const juce::PopupMenu::Options& options)
+    // The background as a window system that composes translucent windows gets it.
+    juce::Image paintMenuBackground (int width, int height, const juce::PopupMenu::Options& options,
+                                     bool windowsCanBeTranslucent = true)
     {
         juce::Image image (juce::Image::ARGB, width, height, true);
         juce::Graphics g (image);
-        houseMenuBackground (g, width, height, options);
+        houseMenuBackground (g, width, height, options, windowsCanBeTranslucent);
         return image;
     }
 }
@@ -222,6 +224,27 @@ TEST (HouseMenu, MenuWithoutTargetIsTranslucent)
     EXPECT_EQ (image.getPixelAt (150, 100).getAlpha(), 0xbf);
 }
 
+TEST (HouseMenu, WithoutTranslucentWindowsTheWholeCardIsOpaqueAndSquare)
+{
+    CornerRadiusScope radius (19.5f);
+    MenuHost host ({ 60, 60, 640, 400 }, { 20, 20, 120, 24 });
+    FakeMenuWindow menu ({ 600, 360, 300, 200 });
+    const auto image = paintMenuBackground (300, 200, juce::PopupMenu::Options().withTargetComponent (&host.target), false);
+
+    const auto fill = kFadeBlack.overlaidWith (kBoxFillTranslucent);
+    EXPECT_EQ (houseMenuOpaqueFill(), fill);
+    for (auto p : { juce::Point<int> (50, 50), juce::Point<int> (150, 50), juce::Point<int> (250, 150), juce::Point<int> (2, 100) })
+    {
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 0xff) << p.toString();
+        EXPECT_LE (uitest::colourDistance (image.getPixelAt (p.x, p.y), fill), 1) << p.toString();
+    }
+    for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (299, 0), juce::Point<int> (0, 199), juce::Point<int> (299, 199) })
+    {
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0xff) << corner.toString();
+        EXPECT_LE (uitest::colourDistance (image.getPixelAt (corner.x, corner.y), kBoxLine), 1) << corner.toString();
+    }
+}
+
 TEST (HouseMenu, RealMenuFindsItsOwnWindowAndTurnsOpaqueOutsideThePlugin)
 {
     CornerRadiusScope radius (19.5f);
@@ -242,15 +265,17 @@ TEST (HouseMenu, RealMenuFindsItsOwnWindowAndTurnsOpaqueOutsideThePlugin)
     const auto beside = image.getPixelAt (windowRight + 10 - menuBounds.getX(), 4);
 
     EXPECT_EQ (beside.getAlpha(), 0xff);
-    EXPECT_LE (uitest::colourDistance (beside, kBoxFill), 2);
-    if (menuWindow->isOpaque())
+    if (! juce::Desktop::canUseSemiTransparentWindows())
     {
-        // Without a compositor the framework backs the window with white: the
-        // translucent card shows it, the opaque part does not.
-        EXPECT_GT (uitest::colourDistance (over, kBoxFill), 60);
+        // Without a compositor the framework backs the window with white, so
+        // the whole card is drawn opaque, in its colour over the graph.
+        EXPECT_LE (uitest::colourDistance (beside, houseMenuOpaqueFill()), 2);
+        EXPECT_EQ (over.getAlpha(), 0xff);
+        EXPECT_LE (uitest::colourDistance (over, houseMenuOpaqueFill()), 2);
     }
     else
     {
+        EXPECT_LE (uitest::colourDistance (beside, kBoxFill), 2);
         EXPECT_EQ (over.getAlpha(), 0xbf);
     }
 }

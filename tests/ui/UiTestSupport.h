@@ -89,6 +89,24 @@ namespace uitest
         void button (unsigned int number, bool down) { fakeButton (display, number, down ? 1 : 0, 0); sync (display, 0); }
         void controlKey (bool down) { fakeKey (display, controlKeycode, down ? 1 : 0, 0); sync (display, 0); }
 
+        // Presses and releases the key of an X keysym (Latin-1 characters are their own keysyms).
+        void tapKey (unsigned long keysym)
+        {
+            const auto keycode = keysymToKeycode (display, keysym);
+            fakeKey (display, keycode, 1, 0);
+            fakeKey (display, keycode, 0, 0);
+            sync (display, 0);
+        }
+
+        // One notch of the wheel: buttons 4 (up) and 5 (down) on X11.
+        void wheelNotch (bool up)
+        {
+            const unsigned int number = up ? 4 : 5;
+            fakeButton (display, number, 1, 0);
+            fakeButton (display, number, 0, 0);
+            sync (display, 0);
+        }
+
         XTestPointer (const XTestPointer&) = delete;
         XTestPointer& operator= (const XTestPointer&) = delete;
 
@@ -101,7 +119,7 @@ namespace uitest
                 return;
 
             auto openDisplay = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-            auto keysymToKeycode = reinterpret_cast<unsigned char (*) (void*, unsigned long)> (dlsym (x11, "XKeysymToKeycode"));
+            keysymToKeycode = reinterpret_cast<unsigned char (*) (void*, unsigned long)> (dlsym (x11, "XKeysymToKeycode"));
             auto queryExtension = reinterpret_cast<int (*) (void*, int*, int*, int*, int*)> (dlsym (xtst, "XTestQueryExtension"));
             sync = reinterpret_cast<int (*) (void*, int)> (dlsym (x11, "XSync"));
             fakeMotion = reinterpret_cast<int (*) (void*, int, int, int, unsigned long)> (dlsym (xtst, "XTestFakeMotionEvent"));
@@ -122,6 +140,7 @@ namespace uitest
 
         void* display = nullptr;
         unsigned int controlKeycode = 0;
+        unsigned char (*keysymToKeycode) (void*, unsigned long) = nullptr;
         int (*sync) (void*, int) = nullptr;
         int (*fakeMotion) (void*, int, int, int, unsigned long) = nullptr;
         int (*fakeButton) (void*, unsigned int, int, unsigned long) = nullptr;
@@ -219,6 +238,38 @@ namespace uitest
             release (c, p);
         }
 
+        // Types plain characters (digits, lower-case letters, '.', '-', space) on the
+        // real keyboard, then Return when asked; keys go wherever the window system
+        // and the framework send them.
+        void type (const juce::String& text, bool thenReturn = true)
+        {
+            if (! xtest.available())
+                return;
+            for (auto character : text)
+            {
+                xtest.tapKey ((unsigned long) character);
+                pumpMessages (15);
+            }
+            if (thenReturn)
+            {
+                xtest.tapKey (0xff0d); // Return
+                pumpMessages (30);
+            }
+        }
+
+        // Turns the real wheel by notches (positive = up) where the pointer is now.
+        void wheel (int notches)
+        {
+            if (! xtest.available())
+                return;
+            for (int i = 0; i < std::abs (notches); ++i)
+            {
+                const int wheelsBefore = watcher.wheels;
+                xtest.wheelNotch (notches > 0);
+                pumpUntil ([&] { return watcher.wheels > wheelsBefore; }, 500);
+            }
+        }
+
         static juce::ModifierKeys left()  { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
         static juce::ModifierKeys right() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
 
@@ -230,7 +281,8 @@ namespace uitest
         struct EventWatcher : juce::MouseListener
         {
             juce::Point<int> lastScreenPosition { INT32_MIN, INT32_MIN };
-            int downs = 0, ups = 0;
+            int downs = 0, ups = 0, wheels = 0;
+            void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override { note (e); ++wheels; }
             void note (const juce::MouseEvent& e) { lastScreenPosition = e.getScreenPosition(); }
             void mouseMove (const juce::MouseEvent& e) override  { note (e); }
             void mouseEnter (const juce::MouseEvent& e) override { note (e); }
