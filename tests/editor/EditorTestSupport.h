@@ -107,6 +107,8 @@ namespace editortest
             remember ("XDG_CONFIG_HOME", previousConfigHome);
             setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+            // A user who already has a (still empty) preset folder, so no factory presets appear.
+            folder.getChildFile (".config/Brimel Rurev Test/Presets").createDirectory();
         }
 
         ~ScopedHome()

@@ -64,7 +64,8 @@ namespace
               [] (RenderOptions& o, const juce::String& v) { o.sidechain = juce::File::getCurrentWorkingDirectory().getChildFile (v); return juce::String(); } },
             { "-p", "--preset", "FILE",
               "Load a preset file (.brpreset) first. A bare name without a folder is also looked "
-              "up in the plug-in's own preset folder.",
+              "up in the plug-in's own preset folder, then among the factory presets "
+              "(see --list-presets), for example --preset Sibilance.",
               [] (RenderOptions& o, const juce::String& v) { o.preset = v; return juce::String(); } },
             { "", "--set", "ID=VALUE",
               "Set one parameter, after the preset. Repeat for more. VALUE is in the parameter's "
@@ -92,6 +93,9 @@ namespace
             { "", "--list-params", "",
               "Print every parameter ID with its range, default and unit, then exit.",
               [] (RenderOptions& o, const juce::String&) { o.listParameters = true; return juce::String(); } },
+            { "", "--list-presets", "",
+              "Print the factory presets with what each is for, then exit.",
+              [] (RenderOptions& o, const juce::String&) { o.listPresets = true; return juce::String(); } },
             { "-h", "--help", "",
               "Print this help and exit.",
               [] (RenderOptions& o, const juce::String&) { o.showHelp = true; return juce::String(); } },
@@ -195,7 +199,7 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
         }
     }
 
-    if (options.showHelp || options.showVersion || options.listParameters)
+    if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return result;
 
     if (options.inputs.empty())

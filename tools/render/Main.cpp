@@ -94,7 +94,9 @@ namespace
         if (options.preset.has_value())
         {
             const auto lookup = findPreset (*options.preset);
-            auto error = lookup.error.isNotEmpty() ? lookup.error : loadPresetFile (*processor, lookup.file);
+            auto error = lookup.error.isNotEmpty()         ? lookup.error
+                         : lookup.factoryName.isNotEmpty() ? loadFactoryPreset (*processor, lookup.factoryName)
+                                                           : loadPresetFile (*processor, lookup.file);
             if (error.isNotEmpty())
             {
                 console.error (error);
@@ -156,6 +158,11 @@ namespace
         if (options.showVersion)
         {
             printOut (juce::String ("brimel-render ") + JucePlugin_VersionString + "\n");
+            return 0;
+        }
+        if (options.listPresets)
+        {
+            printOut (describeFactoryPresets());
             return 0;
         }
         if (options.listParameters)

@@ -33,5 +33,6 @@ namespace brimelrender
         bool showHelp = false;
         bool showVersion = false;
         bool listParameters = false;
+        bool listPresets = false;
     };
 }
