@@ -107,8 +107,6 @@ namespace editortest
             remember ("XDG_CONFIG_HOME", previousConfigHome);
             setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-            // A user who already has a (still empty) preset folder, so no factory presets appear.
-            folder.getChildFile (".config/Brimel Rurev Test/Presets").createDirectory();
         }
 
         ~ScopedHome()
@@ -227,6 +225,8 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<editortest::ScopedHome>();
+        // A user who already has a (still empty) preset folder, so no factory presets appear.
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Brimel Rurev Test/Presets").createDirectory();
         processor = std::make_unique<DUVodADAudioProcessor>();
         editor = std::make_unique<DUVodADAudioProcessorEditor> (*processor);
         access = std::make_unique<EditorTestAccess> (*editor);

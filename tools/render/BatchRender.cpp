@@ -176,6 +176,7 @@ BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, Audio
     BatchOutcome outcome;
     for (const auto& result : results)
     {
+        outcome.statuses.push_back (result.status);
         if (result.status == RenderResult::Status::rendered)
             ++outcome.rendered;
         else if (result.status == RenderResult::Status::failed)

@@ -87,6 +87,18 @@ namespace
             { "", "--overwrite", "",
               "Replace output files that already exist (otherwise they are an error).",
               [] (RenderOptions& o, const juce::String&) { o.overwrite = true; return juce::String(); } },
+            { "-r", "--report", "FILE",
+              "Also write what was tamed: FILE.png draws every band's gain reduction over time as a "
+              "heat map, with the average and maximum per band and the settings; FILE.csv lists the "
+              "average and maximum per band. With several inputs each gets its own report, named "
+              "FILE-INPUTNAME.png (or .csv).",
+              [] (RenderOptions& o, const juce::String& v)
+              {
+                  o.report = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                  if (! o.report->hasFileExtension (".png") && ! o.report->hasFileExtension (".csv"))
+                      return juce::String ("--report needs a file ending in .png or .csv, not '" + v + "'");
+                  return juce::String();
+              } },
             { "-q", "--quiet", "",
               "No progress bar and no notes; warnings and errors are still printed.",
               [] (RenderOptions& o, const juce::String&) { o.quiet = true; return juce::String(); } },

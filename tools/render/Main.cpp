@@ -5,6 +5,7 @@
 #include "ParameterValues.h"
 #include "PluginProcessor.h"
 #include "PresetLoading.h"
+#include "ReportWriter.h"
 
 #include <csignal>
 #include <cstdio>
@@ -134,6 +135,41 @@ namespace
         return settings;
     }
 
+    // One recorder per file when a report is asked for.
+    std::vector<std::unique_ptr<ReductionRecorder>> attachRecorders (const RenderOptions& options, BatchPlan& plan)
+    {
+        std::vector<std::unique_ptr<ReductionRecorder>> recorders;
+        if (! options.report.has_value())
+            return recorders;
+        for (auto& request : plan.requests)
+        {
+            recorders.push_back (std::make_unique<ReductionRecorder> (request.input));
+            request.observer = recorders.back().get();
+        }
+        return recorders;
+    }
+
+    // A report for every file that was rendered; false when one could not be written.
+    bool writeReports (const RenderOptions& options, const BatchPlan& plan, const BatchOutcome& outcome,
+                       const std::vector<std::unique_ptr<ReductionRecorder>>& recorders, Console& console)
+    {
+        bool allWritten = true;
+        for (size_t i = 0; i < recorders.size(); ++i)
+        {
+            if (outcome.statuses[i] != RenderResult::Status::rendered)
+                continue;
+            const auto file = reportFileFor (*options.report, plan.requests[i].input, plan.requests.size() > 1);
+            if (const auto error = writeReductionReport (recorders[i]->history(), file); error.isNotEmpty())
+            {
+                console.error (error);
+                allWritten = false;
+            }
+            else if (console.showsProgress())
+                console.note ("report: " + file.getFullPathName());
+        }
+        return allWritten;
+    }
+
     int defaultJobCount()
     {
         return juce::jmax (1, juce::SystemStats::getNumPhysicalCpus());
@@ -198,6 +234,7 @@ namespace
         std::signal (SIGINT, requestCancel);
         std::signal (SIGTERM, requestCancel);
 
+        auto recorders = attachRecorders (options, plan);
         MessageThreadProcessors processors (settings.parameterValues);
         const int jobs = options.jobs > 0 ? options.jobs : defaultJobCount();
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
@@ -208,11 +245,12 @@ namespace
             console.error ("interrupted; unfinished outputs were removed");
             return kExitInterrupted;
         }
+        const bool reportsWritten = writeReports (options, plan, outcome, recorders, console);
         if (console.showsProgress())
             console.note ("rendered " + juce::String (outcome.rendered) + " of " + juce::String (plan.requests.size())
                           + (plan.requests.size() == 1 ? " file" : " files") + " in "
                           + juce::String ((juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0, 1) + " s");
-        return outcome.failed > 0 ? kExitFileProblem : 0;
+        return outcome.failed > 0 || ! reportsWritten ? kExitFileProblem : 0;
     }
 } // namespace
 

@@ -29,6 +29,7 @@ namespace brimelrender
         int jobs = 0;                      // 0: one per core
         bool overwrite = false;
         bool quiet = false;
+        std::optional<juce::File> report; // .png or .csv
 
         bool showHelp = false;
         bool showVersion = false;
