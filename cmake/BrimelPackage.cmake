@@ -27,9 +27,12 @@ if(BRIMEL_HELP2MAN)
     add_custom_command(OUTPUT "${brimel_render_man}"
         COMMAND "${BRIMEL_HELP2MAN}" --no-info --no-discard-stderr
                 --name "render audio files through the Brimel Rurev Test plug-in"
-                --section 1 --source "Brimel" --output "${brimel_render_man}"
-                "$<TARGET_FILE:brimel-render>"
-        DEPENDS brimel-render
+                --section 1 --source "Brimel" --include "${brimel_packaging}/brimel-render.h2m"
+                --output "${brimel_render_man}.raw" "$<TARGET_FILE:brimel-render>"
+        # The help's "Messages:" and "Exit status:" paragraphs become sections of their own.
+        COMMAND sed -e "s/^\\.SS \"Messages:\"/.SH MESSAGES/" -e "s/^\\.SS \"Exit status:\"/.SH \"EXIT STATUS\"/"
+                "${brimel_render_man}.raw" > "${brimel_render_man}"
+        DEPENDS brimel-render "${brimel_packaging}/brimel-render.h2m"
         VERBATIM)
 else()
     message(WARNING "help2man not found: the package will have no brimel-render man page (scripts/setup-deps.sh installs it)")

@@ -252,11 +252,19 @@ juce::String helpText()
     text << "\nExamples:\n"
          << "  brimel-render vocal.wav -o vocal-tamed.wav --set threshold=-24 --set depthAmt=80\n"
          << "  brimel-render mix.flac -o mix-out.flac --preset \"Smooth Master.brpreset\"\n"
-         << "  brimel-render --preset Harsh --float -o rendered/ album/*.wav\n"
+         << "  brimel-render --preset Sibilance --float -o rendered/ album/*.wav\n"
          << "  brimel-render kick-bus.wav -s bass.wav --set threshold=-30 -o kick-ducked.wav\n"
+         << "  brimel-render vocal.wav -o vocal-tamed.wav --preset \"Harsh Vocal\" --report vocal-tamed.png\n"
+         << "\nMessages:\n"
+         << wrap ("Everything is printed on standard error. Problems start with 'brimel-render: error:' "
+                  "(the file or option, what is wrong and what to do) and 'brimel-render: warning:' "
+                  "(rendered, but look: clipped samples, a short file, a clamped value). On a terminal a "
+                  "progress bar shows the share of the whole batch done, the files finished and failed, "
+                  "and the time left at the pace so far; it reaches 100 % only when the last file is "
+                  "done. Without a terminal, or with --quiet, only warnings and errors are printed.", 2, width)
          << "\nExit status:\n"
          << "  0  every file was rendered (warnings may have been printed)\n"
-         << "  1  a file could not be read or written; nothing half-written is left\n"
+         << "  1  a file, preset or report could not be read or written; nothing half-written is left\n"
          << "  2  the command line is wrong (unknown option or parameter, bad value)\n"
          << "  130  interrupted (Ctrl-C); unfinished outputs are removed\n";
     return text;

@@ -28,6 +28,7 @@ namespace brimelrender
         bool floatOutput = false;
         double tailSeconds = 4.0;
         RenderObserver* observer = nullptr; // not owned; may be null
+        juce::int64 frames = 0;             // sample frames to process: the input and the tail
     };
 
     struct RenderResult
