@@ -9,7 +9,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libflac-dev
+  libflac-dev libpng-dev
   lv2-dev sordi lilv-utils
   xvfb xauth
   clang libclang-rt-14-dev

@@ -67,7 +67,7 @@ void ReductionRecorder::prepared (juce::AudioProcessor& processor, double sample
     recorded.settings = describeSettings (processor);
     if (auto* engine = engineOf (processor))
     {
-        engine->analyserOn.store (true, std::memory_order_release);
+        engine->reductionMetersOn.store (true, std::memory_order_release);
         for (auto& hold : engine->grHoldDb)
             hold.store (0.0f, std::memory_order_relaxed); // nothing from the warm-up
     }

@@ -30,9 +30,8 @@ namespace brimelrender
     };
 
     // Collects a ReductionHistory while a file renders. It turns on the
-    // engine's meter publication (the analyser switch the display uses) and
-    // empties the reduction hold meters after every block, exactly as the
-    // display does once per frame.
+    // engine's reduction hold meters (the ones the display shows) and empties
+    // them after every block, exactly as the display does once per frame.
     class ReductionRecorder final : public RenderObserver
     {
     public:

@@ -1,5 +1,7 @@
 #include "ReportWriter.h"
 
+#include "PngFile.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -54,30 +56,36 @@ namespace
         return step;
     }
 
-    void drawHeatMap (juce::Graphics& g, const ReductionHistory& history, double topDb)
+    // Written straight into the pixels: one colour per pixel column and band,
+    // the largest cut of the blocks that column covers.
+    void drawHeatMap (juce::Image& image, const ReductionHistory& history, double topDb)
     {
-        g.setColour (heatColour (0.0));
-        g.fillRect (kHeatMap);
         const int bands = history.bandCount();
         const auto blocks = history.blocks.size();
-        if (bands == 0 || blocks == 0)
-            return;
-
-        // Each pixel column shows the largest cut of the blocks it covers.
+        juce::Image::BitmapData pixels (image, kHeatMap.getX(), kHeatMap.getY(), kHeatMap.getWidth(), kHeatMap.getHeight(),
+                                        juce::Image::BitmapData::writeOnly);
+        std::vector<float> cuts ((size_t) juce::jmax (1, bands));
+        constexpr int paletteSteps = 256;
+        juce::Colour palette[paletteSteps];
+        for (int i = 0; i < paletteSteps; ++i)
+            palette[i] = heatColour (i / (double) (paletteSteps - 1));
         for (int x = 0; x < kHeatMap.getWidth(); ++x)
         {
-            const auto first = (size_t) ((double) x * (double) blocks / kHeatMap.getWidth());
-            const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / kHeatMap.getWidth()));
-            for (int b = 0; b < bands; ++b)
+            std::fill (cuts.begin(), cuts.end(), 0.0f);
+            if (blocks > 0)
             {
-                float cut = 0.0f;
+                const auto first = (size_t) ((double) x * (double) blocks / kHeatMap.getWidth());
+                const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / kHeatMap.getWidth()));
                 for (auto block = first; block < juce::jmin (last, blocks); ++block)
-                    cut = juce::jmax (cut, history.cutDb (block, b));
-                if (cut <= 0.0f)
-                    continue;
-                const auto row = heatMapRow (b, bands);
-                g.setColour (heatColour (cut / topDb));
-                g.fillRect (juce::Rectangle<float> ((float) (kHeatMap.getX() + x), row.getY(), 1.0f, row.getHeight()));
+                    for (int b = 0; b < bands; ++b)
+                        cuts[(size_t) b] = juce::jmax (cuts[(size_t) b], history.cutDb (block, b));
+            }
+            for (int y = 0; y < kHeatMap.getHeight(); ++y)
+            {
+                // The lowest band at the bottom.
+                const int band = bands > 0 ? juce::jlimit (0, bands - 1, (kHeatMap.getHeight() - 1 - y) * bands / kHeatMap.getHeight()) : 0;
+                const double fraction = bands > 0 ? juce::jlimit (0.0, 1.0, cuts[(size_t) band] / topDb) : 0.0;
+                pixels.setPixelColour (x, y, palette[juce::roundToInt (fraction * (paletteSteps - 1))]);
             }
         }
     }
@@ -318,7 +326,7 @@ juce::Image drawReductionReport (const ReductionHistory& history)
     g.fillAll (kBackground);
     const double topDb = scaleTopDb (history);
     drawTitle (g, history);
-    drawHeatMap (g, history, topDb);
+    drawHeatMap (image, history, topDb);
     drawBandLabels (g, history);
     drawTimeAxis (g, history);
     drawColourScale (g, topDb);
@@ -329,19 +337,7 @@ juce::Image drawReductionReport (const ReductionHistory& history)
 
 juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file)
 {
-    const auto image = drawReductionReport (history);
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-            return "cannot write the report '" + file.getFullPathName() + "'";
-        out.flush();
-        if (out.getStatus().failed())
-            return "cannot write the report '" + file.getFullPathName() + "'";
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot move the report into place at '" + file.getFullPathName() + "'";
-    return {};
+    return writePngFile (drawReductionReport (history), file);
 }
 
 juce::String writeReductionReport (const ReductionHistory& history, const juce::File& file)
