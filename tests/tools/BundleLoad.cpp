@@ -18,13 +18,20 @@ namespace
         return nullptr;
     }
 
-    // JUCE names an LV2 plug-in by its URI, found by scanning the bundle's folder.
-    juce::String identifierFor (juce::AudioPluginFormat& format, const juce::File& bundle)
+    // JUCE names an LV2 plug-in by its URI: the subject the bundle's manifest
+    // declares "a lv2:Plugin" (other bundles on the machine are not ours).
+    juce::String identifierFor (const juce::File& bundle)
     {
         if (bundle.hasFileExtension (".vst3"))
             return bundle.getFullPathName();
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        return found.isEmpty() ? juce::String() : found[0];
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+        const int declaration = manifest.indexOf ("a lv2:Plugin");
+        if (declaration < 0)
+            return {};
+        const auto before = manifest.substring (0, declaration);
+        const int open = before.lastIndexOfChar ('<');
+        const int close = before.lastIndexOfChar ('>');
+        return open >= 0 && close > open ? before.substring (open + 1, close) : juce::String();
     }
 
     int fail (const juce::String& why)
@@ -40,8 +47,11 @@ int loadBundleAndPlay (const juce::File& bundle)
     if (format == nullptr || ! bundle.isDirectory())
         return fail ("not a .vst3 or .lv2 bundle: " + bundle.getFullPathName());
 
+    // A scan of the bundle's folder makes an LV2 bundle outside the standard paths known.
+    if (bundle.hasFileExtension (".lv2"))
+        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
     juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile (types, identifierFor (*format, bundle));
+    format->findAllTypesForFile (types, identifierFor (bundle));
     if (types.size() != 1)
         return fail (juce::String (types.size()) + " plug-ins found in " + bundle.getFullPathName());
 
