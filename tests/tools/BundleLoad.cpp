@@ -18,20 +18,9 @@ namespace
         return nullptr;
     }
 
-    // JUCE names an LV2 plug-in by its URI: the subject the bundle's manifest
-    // declares "a lv2:Plugin" (other bundles on the machine are not ours).
     juce::String identifierFor (const juce::File& bundle)
     {
-        if (bundle.hasFileExtension (".vst3"))
-            return bundle.getFullPathName();
-        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
-        const int declaration = manifest.indexOf ("a lv2:Plugin");
-        if (declaration < 0)
-            return {};
-        const auto before = manifest.substring (0, declaration);
-        const int open = before.lastIndexOfChar ('<');
-        const int close = before.lastIndexOfChar ('>');
-        return open >= 0 && close > open ? before.substring (open + 1, close) : juce::String();
+        return bundle.hasFileExtension (".vst3") ? bundle.getFullPathName() : lv2PluginUri (bundle);
     }
 
     int fail (const juce::String& why)
@@ -40,6 +29,20 @@ namespace
         return 1;
     }
 } // namespace
+
+// JUCE names an LV2 plug-in by its URI: the subject the bundle's manifest
+// declares "a lv2:Plugin" (other bundles on the machine are not ours).
+juce::String lv2PluginUri (const juce::File& bundle)
+{
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const int declaration = manifest.indexOf ("a lv2:Plugin");
+    if (declaration < 0)
+        return {};
+    const auto before = manifest.substring (0, declaration);
+    const int open = before.lastIndexOfChar ('<');
+    const int close = before.lastIndexOfChar ('>');
+    return open >= 0 && close > open ? before.substring (open + 1, close) : juce::String();
+}
 
 int loadBundleAndPlay (const juce::File& bundle)
 {

@@ -317,6 +317,8 @@ namespace
     {
         const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
                                                          true, false);
+        if (const auto declared = lv2PluginUri (bundle); found.contains (declared))
+            return declared; // other LV2 plug-ins on the machine may come first
         for (const auto& identifier : found)
             if (format.getNameOfPluginFromIdentifier (identifier) == kPluginName)
                 return identifier;
