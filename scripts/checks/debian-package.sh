@@ -33,7 +33,7 @@ debs=("$build_dir"/brimel_*_*.deb)
 deb="${debs[0]}"
 say "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"
 
-lintian_log="$(lintian --allow-root --suppress-tags running-with-root-privileges "$deb" 2>&1 || true)"
+lintian_log="$(lintian --allow-root "$deb" 2>&1 || true)"
 if grep -q '^E:' <<<"$lintian_log"; then
   echo "$lintian_log" >&2
   fail "lintian reports errors"
