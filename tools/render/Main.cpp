@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -238,7 +239,13 @@ namespace
         MessageThreadProcessors processors (settings.parameterValues);
         const int jobs = options.jobs > 0 ? options.jobs : defaultJobCount();
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
+        // The first picture pays for loading the fonts; that happens beside the render.
+        std::thread reportWarmUp;
+        if (options.report.has_value() && options.report->hasFileExtension (".png"))
+            reportWarmUp = std::thread ([] { drawReductionReport ({}); });
         const auto outcome = runBatch (plan, processors, formats, jobs, console, gCancelRequested);
+        if (reportWarmUp.joinable())
+            reportWarmUp.join();
 
         if (outcome.cancelled)
         {
