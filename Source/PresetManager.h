@@ -23,7 +23,7 @@ public:
     static juce::String fileExtension() { return ".brpreset"; }
 
     // "Brimel Rurev Test/Presets" in the user's application-data folder,
-    // created when it does not exist yet.
+    // created with the factory presets in it when it does not exist yet.
     static juce::File presetDirectory();
 
     // The file a preset of this name is stored in. Use this rather than

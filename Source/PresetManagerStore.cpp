@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "state/FactoryPresets.h"
 #include "state/StateXml.h"
 
 namespace
@@ -60,8 +61,10 @@ juce::File PresetManager::presetDirectory()
     auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                       .getChildFile ("Brimel Rurev Test")
                       .getChildFile ("Presets");
-    if (! folder.isDirectory())
-        folder.createDirectory();
+    // A folder that has never existed gets the factory presets once; after
+    // that the folder is the user's, deletions and edits included.
+    if (! folder.isDirectory() && folder.createDirectory().wasOk())
+        FactoryPresets::writeInto (folder);
     return folder;
 }
 

@@ -219,6 +219,9 @@ public:
     double msWeight[2] { 1.0, 1.0 };
     bool anyBandActive = false;
     std::atomic<bool> analyserOn { false };
+    // The reduction hold meters alone, without the rest of the analyser's
+    // publication (the offline renderer's report reads just these).
+    std::atomic<bool> reductionMetersOn { false };
 
     // 11. Detector banks, one per detector channel
     DetectorBankSoA detBanks[2];
@@ -281,6 +284,7 @@ private:
         bool usingExtSc = false;
         bool extScMissing = false;
         bool analyser = false;                     // analyserOn as read at the block start
+        bool reductionMeters = false;              // reductionMetersOn as read at the block start
     };
 
     // Input loudness of one chunk, kept until the output side of the chunk.

@@ -72,7 +72,7 @@ void DynamicEQEngine::process (juce::AudioBuffer<float>& buffer, const juce::Aud
             if (hopComplete)
             {
                 runHopControl (io.analyser);
-                if (io.analyser)
+                if (io.analyser || io.reductionMeters)
                     raiseReductionMeters();
                 if (detectorSilent)
                     runIdleTest();
@@ -106,6 +106,7 @@ DynamicEQEngine::BlockIo DynamicEQEngine::setUpBlock (juce::AudioBuffer<float>& 
     io.audio[1] = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
     stereoInput = io.audio[1] != nullptr;
     io.analyser = analyserOn.load (std::memory_order_relaxed);
+    io.reductionMeters = reductionMetersOn.load (std::memory_order_relaxed);
 
     const bool sidechainUsable = extScOn && sidechain != nullptr && sidechain->getNumChannels() >= 1
                                  && sidechain->getNumSamples() >= buffer.getNumSamples();

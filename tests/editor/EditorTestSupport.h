@@ -225,6 +225,8 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<editortest::ScopedHome>();
+        // A user who already has a (still empty) preset folder, so no factory presets appear.
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Brimel Rurev Test/Presets").createDirectory();
         processor = std::make_unique<DUVodADAudioProcessor>();
         editor = std::make_unique<DUVodADAudioProcessorEditor> (*processor);
         access = std::make_unique<EditorTestAccess> (*editor);

@@ -39,6 +39,10 @@ ScopedTemporaryHome::ScopedTemporaryHome()
 
     setEnvironment ("HOME", home.getFullPathName());
     setEnvironment ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+
+    // The home of a user who already has a (still empty) preset folder; the
+    // factory presets written into a new folder are tested on their own.
+    home.getChildFile (".config/Brimel Rurev Test/Presets").createDirectory();
 }
 
 ScopedTemporaryHome::~ScopedTemporaryHome()

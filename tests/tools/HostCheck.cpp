@@ -10,6 +10,7 @@
 #include "AllocationCounter.h"
 #include "Lv2Checks.h"
 #include "Vst3FactoryInfo.h"
+#include "BundleLoad.h"
 #include "host/HostScenarios.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -410,6 +411,11 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc == 3 && juce::String (argv[1]) == "--load")
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return loadBundleAndPlay (juce::File (juce::String::fromUTF8 (argv[2])));
+    }
     if (argc != 4)
     {
         std::cerr << "usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>" << std::endl;

@@ -1,5 +1,7 @@
 #include "BatchRender.h"
 
+#include "Progress.h"
+
 #include <map>
 #include <thread>
 
@@ -89,7 +91,8 @@ BatchPlan planBatch (const RenderOptions& options, AudioFileFormats& formats, do
         else
             outputsTaken.emplace (key, inputFile);
 
-        plan.totalFrames += framesToProcess (input.presentSamples, input.sampleRate(), tailSeconds);
+        request.frames = framesToProcess (input.presentSamples, input.sampleRate(), tailSeconds);
+        plan.totalFrames += request.frames;
         plan.requests.push_back (request);
     }
     return plan;
@@ -101,9 +104,8 @@ namespace
     class ProgressTicker final : private juce::Timer
     {
     public:
-        ProgressTicker (Console& out, const std::atomic<juce::int64>& done, juce::int64 total,
-                        const std::atomic<int>& files, int fileCount)
-            : console (out), framesDone (done), totalFrames (total), filesDone (files), filesTotal (fileCount)
+        ProgressTicker (Console& out, const BatchProgress& batchProgress)
+            : console (out), progress (batchProgress), startMs (juce::Time::getMillisecondCounterHiRes())
         {
             if (console.showsProgress())
                 startTimerHz (10);
@@ -114,15 +116,13 @@ namespace
     private:
         void timerCallback() override
         {
-            const double fraction = totalFrames > 0 ? (double) framesDone.load() / (double) totalFrames : 1.0;
-            console.showProgress (fraction, filesDone.load(), filesTotal);
+            const double elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+            console.showProgress (progressLine (progress.snapshot (elapsed)));
         }
 
         Console& console;
-        const std::atomic<juce::int64>& framesDone;
-        const juce::int64 totalFrames;
-        const std::atomic<int>& filesDone;
-        const int filesTotal;
+        const BatchProgress& progress;
+        const double startMs;
     };
 
     void report (Console& console, const RenderResult& result)
@@ -146,24 +146,27 @@ BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, Audio
     RenderResult notStarted;
     notStarted.status = RenderResult::Status::cancelled;
     std::vector<RenderResult> results ((size_t) fileCount, notStarted);
-    std::atomic<int> nextFile { 0 }, filesDone { 0 }, workersRunning { workerCount };
-    std::atomic<juce::int64> framesDone { 0 };
+    std::atomic<int> nextFile { 0 }, workersRunning { workerCount };
+    std::vector<juce::int64> framesPerFile;
+    for (const auto& request : plan.requests)
+        framesPerFile.push_back (request.frames);
+    BatchProgress progress (framesPerFile);
 
     auto work = [&]
     {
         for (int index = nextFile++; index < fileCount && ! cancelRequested.load(); index = nextFile++)
         {
             auto& result = results[(size_t) index];
-            result = renderFile (plan.requests[(size_t) index], formats, processors, framesDone, cancelRequested);
+            result = renderFile (plan.requests[(size_t) index], formats, processors, progress.framesCounter (index), cancelRequested);
+            progress.finished (index, result.status);
             report (console, result);
-            ++filesDone;
         }
         if (--workersRunning == 0)
             juce::MessageManager::getInstance()->stopDispatchLoop();
     };
 
     {
-        ProgressTicker ticker (console, framesDone, plan.totalFrames, filesDone, fileCount);
+        ProgressTicker ticker (console, progress);
         std::vector<std::thread> workers;
         for (int i = 0; i < workerCount; ++i)
             workers.emplace_back (work);
@@ -176,6 +179,7 @@ BatchOutcome runBatch (const BatchPlan& plan, ProcessorSource& processors, Audio
     BatchOutcome outcome;
     for (const auto& result : results)
     {
+        outcome.statuses.push_back (result.status);
         if (result.status == RenderResult::Status::rendered)
             ++outcome.rendered;
         else if (result.status == RenderResult::Status::failed)

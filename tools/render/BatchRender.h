@@ -24,6 +24,7 @@ namespace brimelrender
         int rendered = 0;
         int failed = 0;
         bool cancelled = false;
+        std::vector<RenderResult::Status> statuses; // per request, in the plan's order
     };
 
     // Renders the plan with up to "jobs" files at once, each on its own

@@ -64,7 +64,8 @@ namespace
               [] (RenderOptions& o, const juce::String& v) { o.sidechain = juce::File::getCurrentWorkingDirectory().getChildFile (v); return juce::String(); } },
             { "-p", "--preset", "FILE",
               "Load a preset file (.brpreset) first. A bare name without a folder is also looked "
-              "up in the plug-in's own preset folder.",
+              "up in the plug-in's own preset folder, then among the factory presets "
+              "(see --list-presets), for example --preset Sibilance.",
               [] (RenderOptions& o, const juce::String& v) { o.preset = v; return juce::String(); } },
             { "", "--set", "ID=VALUE",
               "Set one parameter, after the preset. Repeat for more. VALUE is in the parameter's "
@@ -86,12 +87,27 @@ namespace
             { "", "--overwrite", "",
               "Replace output files that already exist (otherwise they are an error).",
               [] (RenderOptions& o, const juce::String&) { o.overwrite = true; return juce::String(); } },
+            { "-r", "--report", "FILE",
+              "Also write what was tamed: FILE.png draws every band's gain reduction over time as a "
+              "heat map, with the average and maximum per band and the settings; FILE.csv lists the "
+              "average and maximum per band. With several inputs each gets its own report, named "
+              "FILE-INPUTNAME.png (or .csv).",
+              [] (RenderOptions& o, const juce::String& v)
+              {
+                  o.report = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                  if (! o.report->hasFileExtension (".png") && ! o.report->hasFileExtension (".csv"))
+                      return juce::String ("--report needs a file ending in .png or .csv, not '" + v + "'");
+                  return juce::String();
+              } },
             { "-q", "--quiet", "",
               "No progress bar and no notes; warnings and errors are still printed.",
               [] (RenderOptions& o, const juce::String&) { o.quiet = true; return juce::String(); } },
             { "", "--list-params", "",
               "Print every parameter ID with its range, default and unit, then exit.",
               [] (RenderOptions& o, const juce::String&) { o.listParameters = true; return juce::String(); } },
+            { "", "--list-presets", "",
+              "Print the factory presets with what each is for, then exit.",
+              [] (RenderOptions& o, const juce::String&) { o.listPresets = true; return juce::String(); } },
             { "-h", "--help", "",
               "Print this help and exit.",
               [] (RenderOptions& o, const juce::String&) { o.showHelp = true; return juce::String(); } },
@@ -195,7 +211,7 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
         }
     }
 
-    if (options.showHelp || options.showVersion || options.listParameters)
+    if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return result;
 
     if (options.inputs.empty())
@@ -236,11 +252,19 @@ juce::String helpText()
     text << "\nExamples:\n"
          << "  brimel-render vocal.wav -o vocal-tamed.wav --set threshold=-24 --set depthAmt=80\n"
          << "  brimel-render mix.flac -o mix-out.flac --preset \"Smooth Master.brpreset\"\n"
-         << "  brimel-render --preset Harsh --float -o rendered/ album/*.wav\n"
+         << "  brimel-render --preset Sibilance --float -o rendered/ album/*.wav\n"
          << "  brimel-render kick-bus.wav -s bass.wav --set threshold=-30 -o kick-ducked.wav\n"
+         << "  brimel-render vocal.wav -o vocal-tamed.wav --preset \"Harsh Vocal\" --report vocal-tamed.png\n"
+         << "\nMessages:\n"
+         << wrap ("Everything is printed on standard error. Problems start with 'brimel-render: error:' "
+                  "(the file or option, what is wrong and what to do) and 'brimel-render: warning:' "
+                  "(rendered, but look: clipped samples, a short file, a clamped value). On a terminal a "
+                  "progress bar shows the share of the whole batch done, the files finished and failed, "
+                  "and the time left at the pace so far; it reaches 100 % only when the last file is "
+                  "done. Without a terminal, or with --quiet, only warnings and errors are printed.", 2, width)
          << "\nExit status:\n"
          << "  0  every file was rendered (warnings may have been printed)\n"
-         << "  1  a file could not be read or written; nothing half-written is left\n"
+         << "  1  a file, preset or report could not be read or written; nothing half-written is left\n"
          << "  2  the command line is wrong (unknown option or parameter, bad value)\n"
          << "  130  interrupted (Ctrl-C); unfinished outputs are removed\n";
     return text;

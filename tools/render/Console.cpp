@@ -7,7 +7,6 @@ namespace brimelrender
 {
 namespace
 {
-    constexpr int kBarWidth = 40;
     const char* const kProgramName = "brimel-render";
 }
 
@@ -42,17 +41,11 @@ void Console::eraseBarLocked()
         std::fprintf (stderr, "\r\033[K");
 }
 
-void Console::showProgress (double fraction, int filesDone, int filesTotal)
+void Console::showProgress (const juce::String& barLine)
 {
     if (! progressEnabled)
         return;
-    const double clamped = juce::jlimit (0.0, 1.0, fraction);
-    const int filled = juce::roundToInt (clamped * kBarWidth);
-    juce::String bar = "\r[" + juce::String::repeatedString ("#", filled)
-                       + juce::String::repeatedString ("-", kBarWidth - filled) + "] "
-                       + juce::String (juce::roundToInt (clamped * 100.0)).paddedLeft (' ', 3) + " %";
-    if (filesTotal > 1)
-        bar << "  " << filesDone << "/" << filesTotal << " files";
+    const auto bar = "\r" + barLine;
 
     const std::lock_guard<std::mutex> guard (lock);
     barShown = bar;

@@ -18,7 +18,7 @@ namespace brimelrender
         void note (const juce::String& text);   // dropped when quiet
 
         bool showsProgress() const noexcept { return progressEnabled; }
-        void showProgress (double fraction, int filesDone, int filesTotal);
+        void showProgress (const juce::String& barLine); // one line, redrawn in place
         void clearProgress();
 
     private:

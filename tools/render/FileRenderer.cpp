@@ -153,6 +153,8 @@ RenderResult renderFile (const RenderRequest& request,
         return failure ("cannot set up the plug-in for '" + request.input.getFullPathName() + "': " + setupError);
     auto& processor = *lease.processor;
     processor.setPlayHead (&playHead);
+    if (request.observer != nullptr)
+        request.observer->prepared (processor, sampleRate);
 
     juce::TemporaryFile temporary (request.output, juce::TemporaryFile::useHiddenFile);
     bool writeFailed = false;
@@ -201,6 +203,8 @@ RenderResult renderFile (const RenderRequest& request,
         juce::AudioBuffer<float> view (channels, block.getNumChannels(), frames);
         playHead.setPosition (position);
         processor.processBlock (view, midi);
+        if (request.observer != nullptr)
+            request.observer->processed (processor, frames);
 
         // The part of the block inside the input is written at once; the tail
         // is kept until its trailing silence can be trimmed.

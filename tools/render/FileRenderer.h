@@ -11,6 +11,15 @@ namespace brimelrender
     // Samples per processing block; the plug-in's results do not depend on it.
     constexpr int kRenderBlockSize = 512;
 
+    // Told about a file's render as it goes (the report's recorder listens here).
+    class RenderObserver
+    {
+    public:
+        virtual ~RenderObserver() = default;
+        virtual void prepared (juce::AudioProcessor& processor, double sampleRate) = 0;
+        virtual void processed (juce::AudioProcessor& processor, int frames) = 0; // after each block
+    };
+
     struct RenderRequest
     {
         juce::File input;
@@ -18,6 +27,8 @@ namespace brimelrender
         std::optional<juce::File> sidechain;
         bool floatOutput = false;
         double tailSeconds = 4.0;
+        RenderObserver* observer = nullptr; // not owned; may be null
+        juce::int64 frames = 0;             // sample frames to process: the input and the tail
     };
 
     struct RenderResult

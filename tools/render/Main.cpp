@@ -5,9 +5,11 @@
 #include "ParameterValues.h"
 #include "PluginProcessor.h"
 #include "PresetLoading.h"
+#include "ReportWriter.h"
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -94,7 +96,9 @@ namespace
         if (options.preset.has_value())
         {
             const auto lookup = findPreset (*options.preset);
-            auto error = lookup.error.isNotEmpty() ? lookup.error : loadPresetFile (*processor, lookup.file);
+            auto error = lookup.error.isNotEmpty()         ? lookup.error
+                         : lookup.factoryName.isNotEmpty() ? loadFactoryPreset (*processor, lookup.factoryName)
+                                                           : loadPresetFile (*processor, lookup.file);
             if (error.isNotEmpty())
             {
                 console.error (error);
@@ -132,6 +136,41 @@ namespace
         return settings;
     }
 
+    // One recorder per file when a report is asked for.
+    std::vector<std::unique_ptr<ReductionRecorder>> attachRecorders (const RenderOptions& options, BatchPlan& plan)
+    {
+        std::vector<std::unique_ptr<ReductionRecorder>> recorders;
+        if (! options.report.has_value())
+            return recorders;
+        for (auto& request : plan.requests)
+        {
+            recorders.push_back (std::make_unique<ReductionRecorder> (request.input));
+            request.observer = recorders.back().get();
+        }
+        return recorders;
+    }
+
+    // A report for every file that was rendered; false when one could not be written.
+    bool writeReports (const RenderOptions& options, const BatchPlan& plan, const BatchOutcome& outcome,
+                       const std::vector<std::unique_ptr<ReductionRecorder>>& recorders, Console& console)
+    {
+        bool allWritten = true;
+        for (size_t i = 0; i < recorders.size(); ++i)
+        {
+            if (outcome.statuses[i] != RenderResult::Status::rendered)
+                continue;
+            const auto file = reportFileFor (*options.report, plan.requests[i].input, plan.requests.size() > 1);
+            if (const auto error = writeReductionReport (recorders[i]->history(), file); error.isNotEmpty())
+            {
+                console.error (error);
+                allWritten = false;
+            }
+            else if (console.showsProgress())
+                console.note ("report: " + file.getFullPathName());
+        }
+        return allWritten;
+    }
+
     int defaultJobCount()
     {
         return juce::jmax (1, juce::SystemStats::getNumPhysicalCpus());
@@ -156,6 +195,11 @@ namespace
         if (options.showVersion)
         {
             printOut (juce::String ("brimel-render ") + JucePlugin_VersionString + "\n");
+            return 0;
+        }
+        if (options.listPresets)
+        {
+            printOut (describeFactoryPresets());
             return 0;
         }
         if (options.listParameters)
@@ -191,21 +235,29 @@ namespace
         std::signal (SIGINT, requestCancel);
         std::signal (SIGTERM, requestCancel);
 
+        auto recorders = attachRecorders (options, plan);
         MessageThreadProcessors processors (settings.parameterValues);
         const int jobs = options.jobs > 0 ? options.jobs : defaultJobCount();
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
+        // The first picture pays for loading the fonts; that happens beside the render.
+        std::thread reportWarmUp;
+        if (options.report.has_value() && options.report->hasFileExtension (".png"))
+            reportWarmUp = std::thread ([] { drawReductionReport ({}); });
         const auto outcome = runBatch (plan, processors, formats, jobs, console, gCancelRequested);
+        if (reportWarmUp.joinable())
+            reportWarmUp.join();
 
         if (outcome.cancelled)
         {
             console.error ("interrupted; unfinished outputs were removed");
             return kExitInterrupted;
         }
+        const bool reportsWritten = writeReports (options, plan, outcome, recorders, console);
         if (console.showsProgress())
             console.note ("rendered " + juce::String (outcome.rendered) + " of " + juce::String (plan.requests.size())
                           + (plan.requests.size() == 1 ? " file" : " files") + " in "
                           + juce::String ((juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0, 1) + " s");
-        return outcome.failed > 0 ? kExitFileProblem : 0;
+        return outcome.failed > 0 || ! reportsWritten ? kExitFileProblem : 0;
     }
 } // namespace
 

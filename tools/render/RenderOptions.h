@@ -29,9 +29,11 @@ namespace brimelrender
         int jobs = 0;                      // 0: one per core
         bool overwrite = false;
         bool quiet = false;
+        std::optional<juce::File> report; // .png or .csv
 
         bool showHelp = false;
         bool showVersion = false;
         bool listParameters = false;
+        bool listPresets = false;
     };
 }
