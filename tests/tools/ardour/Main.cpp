@@ -1,0 +1,117 @@
+// Helpers for scripts/checks/ardour.sh, which drives Ardour's own command-line
+// tools; everything Ardour cannot do headless, or that must not depend on
+// Ardour to be judged, is done here.
+//
+//   brimel_ardour_tool signals FOLDER
+//   brimel_ardour_tool import SESSION.ardour PLAYLIST=FILE.wav ...
+//   brimel_ardour_tool parameters [ID=VALUE ...]
+//   brimel_ardour_tool compare EXPORT.wav NAME:control|plugin:FIRST_CHANNEL:REFERENCE.wav ...
+//
+// compare exits with 0 when every channel is as expected, 3 when a control
+// channel is damaged (Ardour's fault: the export may be repeated) and 1 when
+// only plug-in channels differ.
+
+#include "CheckParameters.h"
+#include "ExportComparison.h"
+#include "SessionImport.h"
+#include "TestSignals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace
+{
+    constexpr int kUsageError = 2;
+    constexpr int kArdourDamaged = 3;
+
+    bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            file.createOutputStream().release(), ardour_check::kSampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    int writeSignals (const juce::File& folder)
+    {
+        folder.createDirectory();
+        const bool ok = writeFloatWav (folder.getChildFile ("program-stereo.wav"), ardour_check::makeProgram (2))
+                        && writeFloatWav (folder.getChildFile ("program-mono.wav"), ardour_check::makeProgram (1))
+                        && writeFloatWav (folder.getChildFile ("key.wav"), ardour_check::makeKey());
+        if (! ok)
+            std::cerr << "cannot write the test signals into " << folder.getFullPathName() << std::endl;
+        return ok ? 0 : 1;
+    }
+
+    int import (const juce::File& session, const juce::StringArray& pairs)
+    {
+        std::vector<ardour_check::TrackImport> imports;
+        for (const auto& pair : pairs)
+            imports.push_back ({ pair.upToFirstOccurrenceOf ("=", false, false),
+                                 juce::File::getCurrentWorkingDirectory().getChildFile (
+                                     pair.fromFirstOccurrenceOf ("=", false, false)) });
+        const auto error = ardour_check::importIntoSession (session, imports);
+        if (error.isNotEmpty())
+            std::cerr << error << std::endl;
+        return error.isEmpty() ? 0 : 1;
+    }
+
+    int compare (const juce::File& exportFile, const juce::StringArray& items)
+    {
+        std::vector<ardour_check::ChannelExpectation> expectations;
+        for (const auto& item : items)
+        {
+            juce::StringArray fields;
+            fields.addTokens (item, ":", "");
+            if (fields.size() != 4 || (fields[1] != "control" && fields[1] != "plugin"))
+            {
+                std::cerr << "not NAME:control|plugin:CHANNEL:FILE: " << item << std::endl;
+                return kUsageError;
+            }
+            expectations.push_back ({ fields[0],
+                                      fields[1] == "control" ? ardour_check::Role::control : ardour_check::Role::plugin,
+                                      fields[2].getIntValue(),
+                                      juce::File::getCurrentWorkingDirectory().getChildFile (fields[3]) });
+        }
+        switch (ardour_check::compareExport (exportFile, expectations))
+        {
+            case ardour_check::Verdict::identical: return 0;
+            case ardour_check::Verdict::ardourDamaged: return kArdourDamaged;
+            case ardour_check::Verdict::pluginDiffers: return 1;
+        }
+        return 1;
+    }
+
+    juce::StringArray argumentsFrom (int argc, char** argv, int first)
+    {
+        juce::StringArray result;
+        for (int i = first; i < argc; ++i)
+            result.add (juce::String::fromUTF8 (argv[i]));
+        return result;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::String command = argc > 1 ? argv[1] : "";
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (command == "signals" && argc == 3)
+        return writeSignals (cwd.getChildFile (argv[2]));
+    if (command == "import" && argc >= 4)
+        return import (cwd.getChildFile (argv[2]), argumentsFrom (argc, argv, 3));
+    if (command == "parameters")
+    {
+        std::cout << ardour_check::describeParameters (argumentsFrom (argc, argv, 2)) << std::endl;
+        return 0;
+    }
+    if (command == "compare" && argc >= 4)
+        return compare (cwd.getChildFile (argv[2]), argumentsFrom (argc, argv, 3));
+
+    std::cerr << "usage: brimel_ardour_tool signals FOLDER | import SESSION PLAYLIST=FILE... | "
+                 "parameters [ID=VALUE...] | compare EXPORT NAME:ROLE:CHANNEL:FILE..."
+              << std::endl;
+    return kUsageError;
+}
