@@ -31,10 +31,31 @@ local function add_plugins(session)
 	end
 end
 
+-- One snapshot per exported track, in which that track alone feeds the master.
+local function save_export_snapshots(session)
+	local master = session:master_out()
+	local function feed_master(track, on)
+		for c = 0, 1 do
+			local port, input = track:output():audio(c), master:input():audio(c):name()
+			if on then port:connect(input) else port:disconnect(input) end
+		end
+	end
+	for _, t in ipairs(check.tracks) do feed_master(check.route(session, t[1]), false) end
+	for _, t in ipairs(check.tracks) do
+		if t[4] then
+			local track = check.route(session, t[1])
+			feed_master(track, true)
+			if session:save_state(t[1], false, false, false, false, false) ~= 0 then check.fail("saving snapshot " .. t[1] .. " failed") end
+			feed_master(track, false)
+		end
+	end
+end
+
 local session = load_session(check.session_dir, check.session_name)
 if not session then check.fail("Ardour cannot open the session after the import") end
 add_plugins(session)
 check.settle()
 check.save(session)
+save_export_snapshots(session)
 close_session()
 check.finish("BUILT")

@@ -69,52 +69,52 @@ namespace
         return in[loudest] != 0.0f ? exported.getSample (channel, loudest) / in[loudest] : 0.0f;
     }
 
-    Difference compareItem (const juce::AudioBuffer<float>& exported, const ChannelExpectation& item,
-                            std::optional<float>& monoPanGain)
+    Difference compareItem (const ChannelExpectation& item, std::optional<float>& monoPanGain)
     {
         Difference diff;
+        const auto exported = readWav (item.exported);
+        if (! exported)
+            return { 0, -1, 0.0f, "cannot read the export " + item.exported.getFullPathName() };
         const auto reference = readWav (item.reference);
         if (! reference)
             return { 0, -1, 0.0f, "cannot read " + item.reference.getFullPathName() };
 
         const bool mono = reference->getNumChannels() == 1;
-        if (item.firstChannel + 2 > exported.getNumChannels())
-            return { 0, -1, 0.0f, "the export has only " + juce::String (exported.getNumChannels()) + " channels" };
-        if (exported.getNumSamples() < reference->getNumSamples())
-            return { 0, -1, 0.0f, "the export is " + juce::String (exported.getNumSamples()) + " frames long, not "
+        if (exported->getNumChannels() != 2)
+            return { 0, -1, 0.0f, "the export has " + juce::String (exported->getNumChannels()) + " channels, not 2" };
+        if (exported->getNumSamples() < reference->getNumSamples())
+            return { 0, -1, 0.0f, "the export is " + juce::String (exported->getNumSamples()) + " frames long, not "
                                       + juce::String (reference->getNumSamples()) };
 
         if (mono && item.role == Role::control)
-            monoPanGain = panGainOf (exported, item.firstChannel, *reference);
+        {
+            monoPanGain = panGainOf (*exported, 0, *reference);
+            // Any pan law puts a centred mono track between -6 and 0 dB on each side.
+            if (! (*monoPanGain >= 0.5f && *monoPanGain <= 1.0f))
+                return { 0, -1, 0.0f, "a pan gain of " + juce::String (*monoPanGain, 9) + " is no pan law's" };
+        }
         if (mono && ! monoPanGain)
             return { 0, -1, 0.0f, "no mono control to read the pan gain from" };
 
         const float gain = mono ? *monoPanGain : 1.0f;
         for (int ch = 0; ch < 2; ++ch)
-            compareChannel (exported.getReadPointer (item.firstChannel + ch), reference->getReadPointer (mono ? 0 : ch),
+            compareChannel (exported->getReadPointer (ch), reference->getReadPointer (mono ? 0 : ch),
                             reference->getNumSamples(), gain, diff);
         return diff;
     }
 } // namespace
 
-Verdict compareExport (const juce::File& exportFile, const std::vector<ChannelExpectation>& expectations)
+Verdict compareExports (const std::vector<ChannelExpectation>& expectations)
 {
-    const auto exported = readWav (exportFile);
-    if (! exported)
-    {
-        std::cout << "  FAIL  cannot read the export " << exportFile.getFullPathName() << std::endl;
-        return Verdict::ardourDamaged;
-    }
-
     std::optional<float> monoPanGain;
     bool controlsIntact = true, pluginsIntact = true;
-    // Controls first: mono plug-in channels need the pan gain their control shows.
+    // Controls first: mono plug-in exports need the pan gain their control shows.
     for (const auto role : { Role::control, Role::plugin })
         for (const auto& item : expectations)
         {
             if (item.role != role)
                 continue;
-            const auto diff = compareItem (*exported, item, monoPanGain);
+            const auto diff = compareItem (item, monoPanGain);
             (role == Role::control ? controlsIntact : pluginsIntact) &= diff.none();
             std::cout << (diff.none() ? "  ok    " : "  DIFF  ") << item.name << ": " << diff.describe() << std::endl;
         }

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-// Compares the channels of one Ardour export with what they should hold.
-// Control channels come from tracks without the plug-in: they must equal the
+// Compares Ardour exports (stereo: the master bus) with what they should hold.
+// Control exports come from tracks without the plug-in: they must equal the
 // imported input, and tell whether Ardour itself delivered this export intact.
-// Plug-in channels must equal the renderer's output for the same input.
+// Plug-in exports must equal the renderer's output for the same input.
 // A mono reference stands for a mono track, which Ardour pans to two channels
 // with one gain (its pan law); that gain is read from the mono control.
 namespace ardour_check
@@ -22,7 +22,7 @@ namespace ardour_check
     {
         juce::String name;
         Role role;
-        int firstChannel; // 0-based channel of the export
+        juce::File exported;
         juce::File reference;
     };
 
@@ -33,5 +33,5 @@ namespace ardour_check
         pluginDiffers  // controls intact, a plug-in channel is wrong
     };
 
-    Verdict compareExport (const juce::File& exportFile, const std::vector<ChannelExpectation>& expectations);
+    Verdict compareExports (const std::vector<ChannelExpectation>& expectations);
 }

@@ -5,11 +5,11 @@
 //   brimel_ardour_tool signals FOLDER
 //   brimel_ardour_tool import SESSION.ardour PLAYLIST=FILE.wav ...
 //   brimel_ardour_tool parameters [ID=VALUE ...]
-//   brimel_ardour_tool compare EXPORT.wav NAME:control|plugin:FIRST_CHANNEL:REFERENCE.wav ...
+//   brimel_ardour_tool compare NAME:control|plugin:EXPORT.wav:REFERENCE.wav ...
 //
-// compare exits with 0 when every channel is as expected, 3 when a control
-// channel is damaged (Ardour's fault: the export may be repeated) and 1 when
-// only plug-in channels differ.
+// compare exits with 0 when every export is as expected, 3 when a control
+// export is damaged (Ardour's fault: the export may be repeated) and 1 when
+// only plug-in exports differ.
 
 #include "CheckParameters.h"
 #include "ExportComparison.h"
@@ -58,7 +58,7 @@ namespace
         return error.isEmpty() ? 0 : 1;
     }
 
-    int compare (const juce::File& exportFile, const juce::StringArray& items)
+    int compare (const juce::StringArray& items)
     {
         std::vector<ardour_check::ChannelExpectation> expectations;
         for (const auto& item : items)
@@ -67,15 +67,15 @@ namespace
             fields.addTokens (item, ":", "");
             if (fields.size() != 4 || (fields[1] != "control" && fields[1] != "plugin"))
             {
-                std::cerr << "not NAME:control|plugin:CHANNEL:FILE: " << item << std::endl;
+                std::cerr << "not NAME:control|plugin:EXPORT:REFERENCE: " << item << std::endl;
                 return kUsageError;
             }
             expectations.push_back ({ fields[0],
                                       fields[1] == "control" ? ardour_check::Role::control : ardour_check::Role::plugin,
-                                      fields[2].getIntValue(),
+                                      juce::File::getCurrentWorkingDirectory().getChildFile (fields[2]),
                                       juce::File::getCurrentWorkingDirectory().getChildFile (fields[3]) });
         }
-        switch (ardour_check::compareExport (exportFile, expectations))
+        switch (ardour_check::compareExports (expectations))
         {
             case ardour_check::Verdict::identical: return 0;
             case ardour_check::Verdict::ardourDamaged: return kArdourDamaged;
@@ -107,11 +107,11 @@ int main (int argc, char** argv)
         std::cout << ardour_check::describeParameters (argumentsFrom (argc, argv, 2)) << std::endl;
         return 0;
     }
-    if (command == "compare" && argc >= 4)
-        return compare (cwd.getChildFile (argv[2]), argumentsFrom (argc, argv, 3));
+    if (command == "compare" && argc >= 3)
+        return compare (argumentsFrom (argc, argv, 2));
 
     std::cerr << "usage: brimel_ardour_tool signals FOLDER | import SESSION PLAYLIST=FILE... | "
-                 "parameters [ID=VALUE...] | compare EXPORT NAME:ROLE:CHANNEL:FILE..."
+                 "parameters [ID=VALUE...] | compare NAME:ROLE:EXPORT:REFERENCE..."
               << std::endl;
     return kUsageError;
 }
