@@ -4,13 +4,15 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git patch
   juce-modules-source
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libflac-dev
-  lv2-dev sordi lilv-utils
+  lv2-dev sordi lilv-utils jalv
+  # Other LV2 plug-ins, as on a user's machine: the checks must find this one among them.
+  calf-plugins x42-plugins zam-plugins lsp-plugins-lv2
   xvfb xauth
   clang libclang-rt-14-dev
   ardour

@@ -1,20 +1,25 @@
 // Loads the built plug-in bundles the way a host application does (JUCE's own
 // VST3 and LV2 hosting), negotiates its buses, automates it through the
 // host-facing parameters, plays the shared scenarios and compares the output
-// with the reference the product produced in-process.
+// with the reference the product produced in-process. While the plug-in
+// processes, every heap allocation it makes is counted (AllocationCounter.h):
+// there must be none.
 //
 // Usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>
 
+#include "AllocationCounter.h"
 #include "host/HostScenarios.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <iostream>
 
 namespace
 {
     constexpr const char* kPluginName = "Brimel Rurev Test";
+    constexpr const char* kLv2Uri = BRIMEL_LV2_URI;
     // Largest difference accepted between the loaded plug-in and the in-process run (-120 dBFS).
     constexpr float kTolerance = 1.0e-6f;
 
@@ -110,7 +115,8 @@ namespace
     public:
         HostCheck (juce::File referenceFolderIn) : referenceFolder (std::move (referenceFolderIn)) {}
 
-        void checkFormat (juce::AudioPluginFormat& format, const juce::String& identifier, host_check::Format which)
+        void checkFormat (juce::AudioPluginFormat& format, const juce::String& identifier, const juce::File& bundle,
+                          host_check::Format which)
         {
             std::cout << format.getName() << ": " << identifier << std::endl;
             layoutsReported.clear();
@@ -127,8 +133,11 @@ namespace
                 checkLayout (format, description, scenario, (scenario.formats & which) != 0);
             if (which == host_check::vst3)
                 checkRefusedLayouts (format, description);
+            checkBuiltLibrary (format, description, bundle);
             stress (format, description, which == host_check::vst3, which == host_check::lv2);
         }
+
+        void fail (const juce::String& what) { tally.check (false, what); }
 
         int finish()
         {
@@ -224,7 +233,8 @@ namespace
             const Preparation preparations[] = { { 44100.0, 256 }, { 48000.0, 512 }, { 96000.0, 64 },
                                                  { 48000.0, 1 }, { 44100.0, 1024 }, { 96000.0, 333 } };
             juce::Random rng (20250);
-            long long blocks = 0, nonFinite = 0;
+            long long blocks = 0, nonFinite = 0, countedBlocks = 0;
+            allocation_counter::reset();
             bool layoutsAccepted = true, stateRestored = true;
 
             for (const auto& preparation : preparations)
@@ -255,7 +265,18 @@ namespace
                     for (int ch = 0; ch < channels; ++ch)
                         for (int i = 0; i < n; ++i)
                             buffer.setSample (ch, i, level * (2.0f * rng.nextFloat() - 1.0f));
-                    plugin->processBlock (buffer, midi);
+                    // A block longer than prepared breaks the host's side of the
+                    // contract; the plug-in may allocate for it.
+                    if (n <= preparation.blockSize)
+                    {
+                        ++countedBlocks;
+                        const allocation_counter::Scope counting;
+                        plugin->processBlock (buffer, midi);
+                    }
+                    else
+                    {
+                        plugin->processBlock (buffer, midi);
+                    }
                     for (int ch = 0; ch < mainChannels; ++ch)
                         for (int i = 0; i < n; ++i)
                             nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
@@ -268,6 +289,56 @@ namespace
             tally.check (stateRestored, "the state is saved and restored while playing");
             tally.check (nonFinite == 0, juce::String (blocks) + " blocks of random automation, block sizes, rates and "
                                          "state restores: " + juce::String (nonFinite) + " non-finite samples");
+            checkNoAllocations ("while processing the " + juce::String (countedBlocks) + " of them no longer than prepared");
+        }
+
+        // The host loads the library of the bundle under test (not an installed
+        // copy), and the allocation counter sees that library's own
+        // allocations, not only the host's: saving the state allocates inside it.
+        void checkBuiltLibrary (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                                const juce::File& bundle)
+        {
+            auto plugin = load (format, description);
+            if (plugin == nullptr)
+                return;
+            const auto libraries = bundle.findChildFiles (juce::File::findFiles, true, "*.so");
+            bool loaded = false;
+            for (const auto& library : libraries)
+                if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD))
+                {
+                    loaded = true;
+                    dlclose (handle);
+                }
+            tally.check (loaded, "the library loaded is the one in " + bundle.getFileName());
+
+            allocation_counter::reset();
+            juce::MemoryBlock state;
+            {
+                const allocation_counter::Scope counting;
+                plugin->getStateInformation (state);
+            }
+            bool seenInside = false;
+            for (const auto* caller : allocation_counter::callers())
+                for (const auto& library : libraries)
+                    seenInside = seenInside || allocation_counter::isInside (caller, library);
+            tally.check (seenInside, "the allocation counter sees the plug-in's own allocations ("
+                                     + juce::String (allocation_counter::count()) + " while saving the state)");
+        }
+
+        // The audio thread must not allocate: none counted since the last reset.
+        void checkNoAllocations (const juce::String& when)
+        {
+            const auto count = allocation_counter::count();
+            auto text = juce::String (count) + " heap allocations by the plug-in " + when;
+            juce::StringArray places;
+            for (const auto* caller : allocation_counter::callers())
+                places.addIfNotAlreadyThere (allocation_counter::describe (caller));
+            if (count > 0)
+                text << ", made in: " << places.joinIntoString ("; ");
+            tally.check (count == 0, text);
+            if (allocation_counter::countInHost() > 0)
+                std::cout << "  info  the host's own code allocated " << allocation_counter::countInHost()
+                          << " times meanwhile" << std::endl;
         }
 
         static void automateRandomly (juce::AudioPluginInstance& plugin, juce::Random& rng)
@@ -312,14 +383,13 @@ namespace
         Tally tally;
     };
 
-    juce::String findLv2Identifier (juce::LV2PluginFormat& format, const juce::File& bundle)
+    // Every LV2 plug-in lilv finds on the host's paths and beside the bundle.
+    // They are told apart by URI: JUCE's LV2 hosting names each by its URI
+    // until it is loaded.
+    juce::StringArray findLv2Plugins (juce::LV2PluginFormat& format, const juce::File& bundle)
     {
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                                         true, false);
-        for (const auto& identifier : found)
-            if (format.getNameOfPluginFromIdentifier (identifier) == kPluginName)
-                return identifier;
-        return found.isEmpty() ? juce::String() : found[0];
+        return format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                             true, false);
     }
 } // namespace
 
@@ -337,10 +407,15 @@ int main (int argc, char* argv[])
     HostCheck check (juce::File (juce::String::fromUTF8 (argv[3])));
 
     juce::VST3PluginFormat vst3;
-    check.checkFormat (vst3, vst3Bundle.getFullPathName(), host_check::vst3);
+    check.checkFormat (vst3, vst3Bundle.getFullPathName(), vst3Bundle, host_check::vst3);
 
     juce::LV2PluginFormat lv2;
-    check.checkFormat (lv2, findLv2Identifier (lv2, lv2Bundle), host_check::lv2);
+    const auto lv2Plugins = findLv2Plugins (lv2, lv2Bundle);
+    if (lv2Plugins.contains (kLv2Uri))
+        check.checkFormat (lv2, kLv2Uri, lv2Bundle, host_check::lv2);
+    else
+        check.fail ("LV2: no plug-in " + juce::String (kLv2Uri) + " beside " + lv2Bundle.getFullPathName()
+                    + " (lilv found " + juce::String (lv2Plugins.size()) + " others)");
 
     return check.finish();
 }
