@@ -28,7 +28,11 @@ mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/exports" "$work/renders"
 # Ardour, its scanner and the plug-in see only this scratch home and the built bundles.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_DATA_HOME="$work/home/.local/share" LV2_PATH="$work/home/.lv2" VST3_PATH="$work/home/.vst3"
+export LADSPA_PATH="$work/home/.ladspa" LXVST_PATH="$work/home/.lxvst"
 cp -r "$artefacts/VST3/Brimel Rurev Test.vst3" "$artefacts/LV2/Brimel Rurev Test.lv2" -t "$work"
+# Ardour takes a scan result as stale when the module is newer than it, to the
+# second; a copy made in the second of the scan would not be listed.
+find "$work/Brimel Rurev Test.vst3" "$work/Brimel Rurev Test.lv2" -exec touch -d "@$(($(date +%s) - 60))" {} +
 ln -s "$work/Brimel Rurev Test.vst3" "$HOME/.vst3/"
 ln -s "$work/Brimel Rurev Test.lv2" "$HOME/.lv2/"
 
@@ -52,6 +56,7 @@ run_ardour() {
     grep -v -e "Falling back to Reasonable Synth" -e "No synth for midi-audition" -e "direct dispatch of call slot" \
       -e "Butler drops pool trash" "$log" | sed 's/^/    /' || true
     if grep -q "^$marker" "$log"; then
+      if grep -q "^FAIL" "$log"; then return 1; fi
       [ "$status" -eq 0 ] || echo "    (Ardour exited with status $status after finishing: Ardour's own fault at exit)"
       return 0
     fi
@@ -93,6 +98,7 @@ while read -r track file; do imports+=("$track=$BRIMEL_ARDOUR_SIGNALS/$file"); d
   sed -n 's/^\s*{ "\([^"]*\)", [0-9], [A-Z0-9nil]*, [a-z]*, "\([^"]*\)".*/\1 \2/p' "$BRIMEL_ARDOUR_SCRIPTS/Tracks.lua")
 "$tool" import "$BRIMEL_ARDOUR_SESSION_DIR/check.ardour" "${imports[@]}"
 lua BUILT AddPlugins || fail "setting up the plug-ins in Ardour"
+[ -f "$BRIMEL_ARDOUR_SESSION_DIR/vst3-stereo.ardour" ] || { echo "FAIL  Ardour saved no session to export"; exit 1; }
 
 echo "-- exports"
 # control export, plug-in exports, reference of the plug-in exports

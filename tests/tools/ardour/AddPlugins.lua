@@ -37,7 +37,7 @@ local function save_export_snapshots(session)
 	local function feed_master(track, on)
 		for c = 0, 1 do
 			local port, input = track:output():audio(c), master:input():audio(c):name()
-			if on then port:connect(input) else port:disconnect(input) end
+			if on then port:connect(input) elseif port:connected_to(input) then port:disconnect(input) end
 		end
 	end
 	for _, t in ipairs(check.tracks) do feed_master(check.route(session, t[1]), false) end

@@ -12,6 +12,8 @@ namespace
 {
     std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
     {
+        if (! file.existsAsFile())
+            return std::nullopt;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
         if (reader == nullptr)

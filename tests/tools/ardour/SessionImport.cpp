@@ -21,6 +21,8 @@ namespace
     AudioFileInfo inspect (const juce::File& file)
     {
         juce::WavAudioFormat wav;
+        if (! file.existsAsFile())
+            return {};
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
         if (reader == nullptr)
             return {};
