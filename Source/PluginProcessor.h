@@ -29,10 +29,12 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 4.0; }
 
+    // One program, "Default" (validators refuse an empty name): choosing it
+    // sets every parameter to its default, as an LV2 host loading the preset
+    // of that name expects.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // Validators refuse an empty program name.
+    void setCurrentProgram (int index) override;
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 

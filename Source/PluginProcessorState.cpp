@@ -12,3 +12,9 @@ void DUVodADAudioProcessor::setStateInformation (const void* data, int sizeInByt
     presetManager.restoreHostState (data, sizeInBytes);
     undoManager.clearUndoHistory();
 }
+
+void DUVodADAudioProcessor::setCurrentProgram (int index)
+{
+    if (index == 0)
+        presetManager.resetToDefault();
+}

@@ -1,9 +1,9 @@
 # Run after JUCE's own LV2 step (cmake -DBUNDLE=<bundle dir> -P this file).
-# JUCE 7.0.5 writes a few statements that Debian's LV2 validator rejects;
-# this amends them in place. Running it twice changes nothing more.
-#  - the plug-in uses doap properties without being typed doap:Project;
-#  - parameters (patch properties, not ports) carry lv2:portProperty, whose
-#    domain is lv2:Port; their range and scale points stay;
+# Amends what JUCE 7.0.5 writes for this product, in place (fixes that hold
+# for any JUCE plug-in are patches to JUCE, in patches/juce). Running it twice
+# changes nothing more.
+#  - the plug-in is an equaliser (hosts list it under that category), and it
+#    uses doap properties, so it is typed doap:Project too;
 #  - the Program property stored in the default preset is never defined;
 #  - the UI lists ui:noUserResize as extension data and opts:interface as a
 #    feature (it is extension data, and listed as such already).
@@ -23,14 +23,10 @@ function(amend_file path)
     endif()
 endfunction()
 
-macro(type_plugin_as_project var)
-    string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:Plugin , doap:Project ;" ${var} "${${var}}")
-endmacro()
-
-macro(drop_parameter_port_properties var)
-    # Ports are indented by two tabs; only parameters have these at one.
-    string(REPLACE "\n\tlv2:portProperty lv2:enumeration , lv2:toggled ;" "" ${var} "${${var}}")
-    string(REPLACE "\n\tlv2:portProperty lv2:enumeration ;" "" ${var} "${${var}}")
+# lilv takes the first class it knows: with doap:Project alone, hosts show
+# that schema's label as the category.
+macro(type_plugin_as_equaliser var)
+    string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:EQPlugin , doap:Project ;" ${var} "${${var}}")
 endmacro()
 
 macro(define_program_property var)
@@ -61,7 +57,7 @@ macro(fix_ui_lists var)
     endif()
 endmacro()
 
-amend_file("${BUNDLE}/dsp.ttl" type_plugin_as_project drop_parameter_port_properties)
+amend_file("${BUNDLE}/dsp.ttl" type_plugin_as_equaliser)
 amend_file("${BUNDLE}/manifest.ttl" define_program_property)
 if(EXISTS "${BUNDLE}/ui.ttl")
     amend_file("${BUNDLE}/ui.ttl" fix_ui_lists)

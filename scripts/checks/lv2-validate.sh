@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle the way a packager would: its Turtle metadata
 # against the LV2 standard (lv2_validate, which runs sord_validate), and
-# that lilv finds the plug-in with its ports (lv2ls, lv2info).
+# what lilv hosts read from it (lv2ls, lv2info): the plug-in, its class, its
+# author, its ports and which of them are side-chain inputs.
+#
+# One kind of validator error is expected and allowed: lv2:portProperty on
+# the plug-in's parameters (the property's domain is lv2:Port, and JUCE's
+# parameters are patch properties). Hosts need those properties to show a
+# switch, a choice or a whole number as such; any other error fails.
 # Usage: lv2-validate.sh BUILD_DIR
 set -euo pipefail
 
@@ -30,12 +36,32 @@ mkdir "$scratch/lv2"
 cp -R "$bundle" "$scratch/lv2/brimel.lv2"
 
 echo "Validating $bundle"
-if ! lv2_validate "$scratch"/lv2/brimel.lv2/*.ttl >"$scratch/validate.log" 2>&1; then
-  grep -v '^Skipping file' "$scratch/validate.log" >&2
-  echo "lv2-validate: the LV2 metadata has errors" >&2
+lv2_validate "$scratch"/lv2/brimel.lv2/*.ttl >"$scratch/validate.log" 2>&1 || true
+if ! grep -q '^Found ' "$scratch/validate.log"; then
+  cat "$scratch/validate.log" >&2
+  echo "lv2-validate: lv2_validate did not run" >&2
   exit 1
 fi
-grep -E '^(Found|warning)' "$scratch/validate.log" || true
+# Each message is a line "error: ..." or "warning: ..." and its indented
+# subject, predicate and object lines.
+read -r allowed others < <(awk -v prefix="$(sed -n 's/^<\([^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1):" '
+  function finish() {
+    if (kind == "") return
+    if (kind ~ /^error: Subject not in domain <http:\/\/lv2plug.in\/ns\/lv2core#Port>/ && index(subject, prefix) == 1 \
+        && predicate == "http://lv2plug.in/ns/lv2core#portProperty") allowed++
+    else { others++; print kind " " subject " " predicate " " object > "/dev/stderr" }
+    kind = ""
+  }
+  /^(error|warning):/ { finish(); kind = $0; line = 0; next }
+  kind != "" && /^ / { line++; sub(/^ +/, ""); if (line == 1) subject = $0; else if (line == 2) predicate = $0; else object = $0; next }
+  { finish() }
+  END { finish(); print allowed + 0, others + 0 }' "$scratch/validate.log")
+grep -E '^Found' "$scratch/validate.log"
+if [ "$others" -ne 0 ]; then
+  echo "lv2-validate: the LV2 metadata has $others unexpected validator messages (above)" >&2
+  exit 1
+fi
+echo "lv2-validate: $allowed expected messages: lv2:portProperty on parameters (domain lv2:Port)"
 
 uris="$(LV2_PATH="$scratch/lv2" lv2ls)"
 if [ "$(printf '%s\n' "$uris" | grep -c .)" -ne 1 ]; then
@@ -46,7 +72,9 @@ case "$uris" in
   *" "*) echo "lv2-validate: the plug-in URI contains spaces: $uris" >&2; exit 1 ;;
 esac
 
-info="$(LV2_PATH="$scratch/lv2" lv2info "$uris")"
+# The LV2 specifications (plug-in classes among them) are bundles on the
+# system's path, as in a host.
+info="$(LV2_PATH="$scratch/lv2:/usr/lib/lv2:/usr/local/lib/lv2" lv2info "$uris")"
 fail=0
 expect() {
   if ! printf '%s\n' "$info" | grep -qE "$1"; then
@@ -54,11 +82,38 @@ expect() {
     fail=1
   fi
 }
+refuse() {
+  if printf '%s\n' "$info" | grep -qE "$1"; then
+    echo "lv2-validate: lv2info shows $2" >&2
+    fail=1
+  fi
+}
+# The properties lv2info lists for the port with this symbol.
+port_properties() {
+  printf '%s\n' "$info" | awk -v symbol="$1" '
+    /^\tPort [0-9]+:/ { inside = 0 }
+    $1 == "Symbol:" { inside = ($2 == symbol) }
+    inside && $1 == "Properties:" { collecting = 1 }
+    inside && collecting && NF == 0 { collecting = 0 }
+    inside && collecting { print $NF }'
+}
 expect 'Name: +Brimel Rurev Test$' 'the plug-in name'
+expect 'Class: +Equaliser Plugin$' 'the class Equaliser Plugin'
+refuse 'Author Email: +[^m]' 'an author e-mail that is not a mailto: address'
 for symbol in audio_in_1 audio_in_2 audio_in_3 audio_in_4 audio_out_1 audio_out_2; do
   expect "Symbol: +$symbol\$" "the port $symbol"
+  case "$symbol" in
+    audio_in_3|audio_in_4) wanted=yes ;;
+    *) wanted=no ;;
+  esac
+  if port_properties "$symbol" | grep -q 'lv2core#isSideChain$'; then found=yes; else found=no; fi
+  if [ "$found" != "$wanted" ]; then
+    [ "$wanted" = yes ] && what="is not marked" || what="is marked"
+    echo "lv2-validate: the port $symbol $what as a side-chain input" >&2
+    fail=1
+  fi
 done
 [ "$fail" -eq 0 ] || exit 1
 
 ports="$(printf '%s\n' "$info" | grep -cE '^\s*Port [0-9]+:')"
-echo "lv2info: $uris with $ports ports (main in/out stereo, side-chain stereo)"
+echo "lv2info: $uris, an Equaliser Plugin with $ports ports (main in/out stereo, side-chain stereo)"
