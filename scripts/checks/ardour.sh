@@ -2,8 +2,9 @@
 # Drives Debian's Ardour 7 headless with the built VST3 and LV2: a session with
 # stereo, mono and side-chained tracks (strict I/O, as Ardour's GUI makes them),
 # threshold and depth set through Ardour's controls, exports compared with
-# brimel-render, the session reopened and every parameter read back, and Ardour
-# presets loaded into fresh instances (under a timeout: a hang fails).
+# brimel-render, the session reopened and every parameter read back (VST3
+# through Ardour's controls, LV2 from the state the plug-in gave Ardour), and
+# Ardour presets loaded into fresh instances (under a timeout: a hang fails).
 #
 # Ardour 7.3 itself sometimes aborts at exit and spoils exports, even with no
 # plug-in. Each Ardour run must print its finishing line; a run that aborted
@@ -137,6 +138,10 @@ done
 
 echo "-- reopen, parameters and presets"
 lua VERIFIED VerifyState || fail "the state and preset checks in Ardour"
+for route in lv2-state LV2-preset; do
+  "$tool" saved-state "$BRIMEL_ARDOUR_SESSION_DIR/check.ardour" "$route" "$BRIMEL_ARDOUR_STATE_SETTINGS" \
+    || fail "the LV2 state Ardour saved for $route"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "Ardour check: $failures failure(s)"

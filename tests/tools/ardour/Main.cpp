@@ -5,6 +5,7 @@
 //   brimel_ardour_tool signals FOLDER
 //   brimel_ardour_tool import SESSION.ardour PLAYLIST=FILE.wav ...
 //   brimel_ardour_tool parameters [ID=VALUE ...]
+//   brimel_ardour_tool saved-state SESSION.ardour ROUTE EXPECTED.txt
 //   brimel_ardour_tool compare NAME:control|plugin:EXPORT.wav:REFERENCE.wav ...
 //
 // compare exits with 0 when every export is as expected, 3 when a control
@@ -13,6 +14,7 @@
 
 #include "CheckParameters.h"
 #include "ExportComparison.h"
+#include "SavedPluginState.h"
 #include "SessionImport.h"
 #include "TestSignals.h"
 
@@ -84,6 +86,20 @@ namespace
         return 1;
     }
 
+    // Compares the parameters in the LV2 state Ardour saved for a track with a
+    // parameter table written by `parameters`.
+    int compareSavedState (const juce::File& session, const juce::String& route, const juce::File& expected)
+    {
+        juce::String error;
+        const auto saved = ardour_check::savedLv2Parameters (session, route, error);
+        if (error.isNotEmpty())
+        {
+            std::cout << "  FAIL  " << route << ": " << error << std::endl;
+            return 1;
+        }
+        return ardour_check::countDifferences (expected.loadFileAsString(), saved, "LV2 state saved for " + route) == 0 ? 0 : 1;
+    }
+
     juce::StringArray argumentsFrom (int argc, char** argv, int first)
     {
         juce::StringArray result;
@@ -107,11 +123,13 @@ int main (int argc, char** argv)
         std::cout << ardour_check::describeParameters (argumentsFrom (argc, argv, 2)) << std::endl;
         return 0;
     }
+    if (command == "saved-state" && argc == 5)
+        return compareSavedState (cwd.getChildFile (argv[2]), argv[3], cwd.getChildFile (argv[4]));
     if (command == "compare" && argc >= 3)
         return compare (argumentsFrom (argc, argv, 2));
 
     std::cerr << "usage: brimel_ardour_tool signals FOLDER | import SESSION PLAYLIST=FILE... | "
-                 "parameters [ID=VALUE...] | compare NAME:ROLE:EXPORT:REFERENCE..."
+                 "parameters [ID=VALUE...] | saved-state SESSION ROUTE EXPECTED | compare NAME:ROLE:EXPORT:REFERENCE..."
               << std::endl;
     return kUsageError;
 }

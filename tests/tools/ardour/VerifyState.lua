@@ -1,8 +1,12 @@
 -- Reopens the Ardour check's session and reads every parameter of the two
--- state tracks back through Ardour's controls; then stores each plug-in's
--- settings as an Ardour preset and loads it into a fresh instance, which must
--- show the same values. The VST3 preset load is the one Ardour 7.3 can hang in;
--- the check's script runs this under a timeout.
+-- state tracks back; then stores each plug-in's settings as an Ardour preset
+-- and loads it into a fresh instance, which must show the same values. The
+-- VST3 preset load is the one Ardour 7.3 can hang in; the check's script runs
+-- this under a timeout.
+--
+-- VST3 values are read through Ardour's controls. Ardour keeps no values of
+-- LV2 properties, so the session is saved at the end and the check's script
+-- reads the LV2 values from the state each plug-in gave Ardour.
 
 dofile(os.getenv("BRIMEL_ARDOUR_SCRIPTS") .. "/ArdourCommon.lua")
 
@@ -31,6 +35,10 @@ local function compare_all(what, kind, processor)
 	end
 end
 
+local function compare_or_leave_to_state(what, kind, processor)
+	if kind == VST3 then compare_all(what, kind, processor) end
+end
+
 local function check_preset(session, kind, label, processor)
 	local preset = processor:to_insert():plugin(0):save_preset("Brimel check " .. label)
 	if not preset or preset.uri == "" then
@@ -47,17 +55,18 @@ local function check_preset(session, kind, label, processor)
 		return
 	end
 	check.settle()
-	compare_all(label .. " preset in a fresh instance", kind, fresh)
+	compare_or_leave_to_state(label .. " preset in a fresh instance", kind, fresh)
 end
 
 local session = load_session(check.session_dir, check.session_name)
 if not session then check.fail("Ardour cannot reopen the session") end
 check.settle()
 for _, t in ipairs({ { "vst3-state", VST3, "VST3" }, { "lv2-state", LV2, "LV2" } }) do
-	compare_all(t[3] .. " after reopening", t[2], check.plugin_on(check.route(session, t[1])))
+	compare_or_leave_to_state(t[3] .. " after reopening", t[2], check.plugin_on(check.route(session, t[1])))
 end
 for _, t in ipairs({ { "vst3-state", VST3, "VST3" }, { "lv2-state", LV2, "LV2" } }) do
 	check_preset(session, t[2], t[3], check.plugin_on(check.route(session, t[1])))
 end
+check.save(session)
 close_session()
 check.finish("VERIFIED")
