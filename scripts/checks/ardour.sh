@@ -7,23 +7,28 @@
 # Ardour presets loaded into fresh instances (under a timeout: a hang fails).
 #
 # Ardour 7.3 itself sometimes aborts at exit and spoils exports, even with no
-# plug-in. Each Ardour run must print its finishing line; a run that aborted
-# after it counts as done. Plug-in exports are judged only next to the export
-# of a track without the plug-in: when that control export is damaged too, the
-# exports are Ardour's fault and are made again; a plug-in export that differs
-# while its control is intact fails the check.
+# plug-in, so every result is judged for Ardour's faults first:
+# - each Ardour run must print its finishing line; one that aborted after it
+#   counts as done (what it made is judged on its own);
+# - plug-in exports are judged next to exports of the same session's tracks
+#   without the plug-in: when one of those controls is damaged, the group is
+#   Ardour's fault and is exported again (three times at most);
+# - a plug-in export that differs while its controls are intact is exported
+#   again: when it comes out the same, the plug-in is at fault and the check
+#   fails; when it comes out different, Ardour is, and the group is redone.
+# Nothing passes unless its comparison was made on intact exports.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build_dir="${1:-build}"
+build_dir="$(cd "${1:-build}" && pwd)"
 artefacts="$build_dir/Brimel_artefacts/Release"
-tool="$PWD/$build_dir/tests/tools/ardour/brimel_ardour_tool"
-renderer="$PWD/$build_dir/tools/brimel-render"
+tool="$build_dir/tests/tools/ardour/brimel_ardour_tool"
+renderer="$build_dir/tools/brimel-render"
 ardour_lib=/usr/lib/ardour7
 attempts=3
-run_timeout=60
+run_timeout=45
 
-work="$PWD/$build_dir/ardour-check"
+work="$build_dir/ardour-check"
 rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/exports" "$work/renders"
 # Ardour, its scanner and the plug-in see only this scratch home and the built bundles.
@@ -45,38 +50,50 @@ export_settings=(threshold=-30 depthAmt=150)
 failures=0
 fail() { echo "FAIL  $*"; failures=$((failures + 1)); }
 
-# Runs an Ardour tool; done when its log ends with the marker, even if Ardour
-# then aborted on its way out. A run cut short is repeated; one that timed out
-# is a hang and is not.
+# Runs an Ardour tool; done when its log shows the marker, even if Ardour then
+# aborted on its way out (Ardour 7.3 does, also without the plug-in). A run
+# that stops or hangs before finishing is made again: up to three times
+# without the plug-in, where the fault can only be Ardour's; once more with
+# the plug-in loaded, which fails when it happens again, since the plug-in
+# does the same every time and only Ardour's faults come and go.
 run_ardour() {
-  local marker="$1" log="$2"; shift 2
-  local attempt status
-  for attempt in $(seq 1 "$attempts"); do
+  local marker="$1" log="$2" plugin="$3"; shift 3
+  local attempt status tries="$attempts"
+  [ "$plugin" = no-plugin ] || tries=2
+  for attempt in $(seq 1 "$tries"); do
     status=0
     timeout "$run_timeout" "$@" >"$log" 2>&1 </dev/null || status=$?
+    cp "$log" "$log.$attempt"
     grep -v -e "Falling back to Reasonable Synth" -e "No synth for midi-audition" -e "direct dispatch of call slot" \
-      -e "Butler drops pool trash" "$log" | sed 's/^/    /' || true
+      -e "Butler drops pool trash" -e "Writing .*\.wav" -e "Exporting Audio" -e "^\* Done" "$log" | sed 's/^/    /' || true
     if grep -q "^$marker" "$log"; then
       if grep -q "^FAIL" "$log"; then return 1; fi
       [ "$status" -eq 0 ] || echo "    (Ardour exited with status $status after finishing: Ardour's own fault at exit)"
       return 0
     fi
-    if [ "$status" -eq 124 ]; then
-      echo "    Ardour hung: no answer within $run_timeout s"
-      return 1
-    fi
+    # A fault the run reported itself is a result, not an accident.
     if grep -q "^FAIL" "$log"; then return 1; fi
-    echo "    Ardour stopped with status $status before finishing (attempt $attempt of $attempts)"
+    if [ "$status" -eq 124 ]; then
+      echo "    Ardour hung: no answer within $run_timeout s (attempt $attempt of $tries)"
+    else
+      echo "    Ardour stopped with status $status before finishing (attempt $attempt of $tries)"
+    fi
   done
+  [ "$plugin" = no-plugin ] || echo "    the same with the plug-in loaded every time: taken as the plug-in's fault"
   return 1
 }
 
-lua() { run_ardour "$1" "$work/$2.log" env LD_LIBRARY_PATH="$ardour_lib" /usr/bin/ardour7-lua "$BRIMEL_ARDOUR_SCRIPTS/$2.lua"; }
+# lua MARKER SCRIPT [no-plugin]
+lua() {
+  run_ardour "$1" "$work/$2.log" "${3:-plugin}" env LD_LIBRARY_PATH="$ardour_lib" /usr/bin/ardour7-lua "$BRIMEL_ARDOUR_SCRIPTS/$2.lua"
+}
 
+# export_snapshot NAME [no-plugin]
 export_snapshot() {
-  run_ardour "\* Done" "$work/exports/$1.log" env LD_LIBRARY_PATH="$ardour_lib" GTK_PATH="/etc/ardour7:$ardour_lib" \
-    ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$ardour_lib" \
-    "$ardour_lib/utils/ardour7-export" -b float -o "$work/exports/$1.wav" "$BRIMEL_ARDOUR_SESSION_DIR" "$1"
+  run_ardour "\* Done" "$work/exports/$1.log" "${2:-plugin}" env LD_LIBRARY_PATH="$ardour_lib" \
+    GTK_PATH="/etc/ardour7:$ardour_lib" ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 \
+    ARDOUR_DLL_PATH="$ardour_lib" "$ardour_lib/utils/ardour7-export" -b float -o "$work/exports/$1.wav" \
+    "$BRIMEL_ARDOUR_SESSION_DIR" "$1"
 }
 
 echo "-- signals, renders and parameter values"
@@ -93,7 +110,7 @@ echo "-- VST3 scan"
 LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$HOME/.vst3/Brimel Rurev Test.vst3" | sed 's/^/    /'
 
 echo "-- session"
-lua CREATED CreateSession || { echo "FAIL  Ardour cannot create the session"; exit 1; }
+lua CREATED CreateSession no-plugin || { echo "FAIL  Ardour cannot create the session"; exit 1; }
 imports=()
 while read -r track file; do imports+=("$track=$BRIMEL_ARDOUR_SIGNALS/$file"); done < <(
   sed -n 's/^\s*{ "\([^"]*\)", [0-9], [A-Z0-9nil]*, [a-z]*, "\([^"]*\)".*/\1 \2/p' "$BRIMEL_ARDOUR_SCRIPTS/Tracks.lua")
@@ -102,38 +119,64 @@ lua BUILT AddPlugins || fail "setting up the plug-ins in Ardour"
 [ -f "$BRIMEL_ARDOUR_SESSION_DIR/vst3-stereo.ardour" ] || { echo "FAIL  Ardour saved no session to export"; exit 1; }
 
 echo "-- exports"
-# control export, plug-in exports, reference of the plug-in exports
+# Each group: control snapshots, the plug-in snapshots judged next to them,
+# the controls' inputs and the renderer's output the plug-in exports must equal.
 groups=(
   "control-stereo|vst3-stereo lv2-stereo|program-stereo.wav|stereo.wav"
   "control-mono|vst3-mono lv2-mono|program-mono.wav|mono.wav"
   "key control-stereo|vst3-sidechain lv2-sidechain|key.wav program-stereo.wav|sidechain.wav"
 )
-for group in "${groups[@]}"; do
-  IFS='|' read -r controls plugins inputs reference <<<"$group"
+
+# Exports a group and compares it: 0 all equal, 3 a control is damaged or
+# could not be made (Ardour's fault), 1 a plug-in export differs with every
+# control intact, 2 a plug-in export could not be made.
+export_and_compare() {
+  local controls="$1" plugins="$2" inputs="$3" reference="$4" i name
+  local -a control_names input_files items=()
   read -r -a control_names <<<"$controls"
   read -r -a input_files <<<"$inputs"
-  judged=no
-  for attempt in $(seq 1 "$attempts"); do
-    items=()
-    for i in "${!control_names[@]}"; do
-      export_snapshot "${control_names[$i]}" || true
-      items+=("${control_names[$i]}:control:$work/exports/${control_names[$i]}.wav:$BRIMEL_ARDOUR_SIGNALS/${input_files[$i]}")
-    done
-    for name in $plugins; do
-      export_snapshot "$name" || true
-      items+=("$name:plugin:$work/exports/$name.wav:$work/renders/$reference")
-    done
-    verdict=0
-    "$tool" compare "${items[@]}" || verdict=$?
-    if [ "$verdict" -eq 3 ]; then
-      echo "    a control export is damaged too: Ardour's fault, exporting again (attempt $attempt of $attempts)"
-      continue
-    fi
-    [ "$verdict" -eq 0 ] || fail "exports of $plugins differ from brimel-render"
-    judged=yes
-    break
+  for i in "${!control_names[@]}"; do
+    export_snapshot "${control_names[$i]}" no-plugin || return 3
+    items+=("${control_names[$i]}:control:$work/exports/${control_names[$i]}.wav:$BRIMEL_ARDOUR_SIGNALS/${input_files[$i]}")
   done
-  [ "$judged" = yes ] || fail "Ardour damaged the control exports of $plugins $attempts times: nothing could be judged"
+  for name in $plugins; do
+    export_snapshot "$name" || return 2
+    items+=("$name:plugin:$work/exports/$name.wav:$work/renders/$reference")
+  done
+  "$tool" compare "${items[@]}"
+}
+
+# The plug-in gives the same output for the same session every time: a plug-in
+# export that comes out different when made again was spoilt by Ardour.
+# Returns 0 when every export came out the same again, 3 when one did not,
+# 2 when one could not be made again.
+plugin_exports_repeat() {
+  local name
+  for name in $1; do
+    mv "$work/exports/$name.wav" "$work/exports/$name.first.wav"
+    export_snapshot "$name" || return 2
+    if ! "$tool" same "$work/exports/$name.wav" "$work/exports/$name.first.wav"; then
+      echo "    $name came out different when exported again: Ardour's fault"
+      return 3
+    fi
+  done
+}
+
+for group in "${groups[@]}"; do
+  IFS='|' read -r controls plugins inputs reference <<<"$group"
+  for attempt in $(seq 1 "$attempts"); do
+    verdict=0
+    export_and_compare "$controls" "$plugins" "$inputs" "$reference" || verdict=$?
+    if [ "$verdict" -eq 1 ]; then plugin_exports_repeat "$plugins" && verdict=1 || verdict=$?; fi
+    [ "$verdict" -eq 3 ] || break
+    echo "    Ardour spoilt this group's exports (attempt $attempt of $attempts); exporting the group again"
+  done
+  case "$verdict" in
+    0) ;;
+    1) fail "exports of $plugins differ from brimel-render, the same when exported again" ;;
+    2) fail "Ardour could not export $plugins with the plug-in loaded" ;;
+    *) fail "Ardour spoilt the exports of $plugins $attempts times: nothing could be judged" ;;
+  esac
 done
 
 echo "-- reopen, parameters and presets"

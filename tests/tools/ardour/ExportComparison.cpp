@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -105,6 +106,19 @@ namespace
         return diff;
     }
 } // namespace
+
+bool sameSamples (const juce::File& a, const juce::File& b)
+{
+    const auto first = readWav (a), second = readWav (b);
+    if (! first || ! second || first->getNumChannels() != second->getNumChannels()
+        || first->getNumSamples() != second->getNumSamples())
+        return false;
+    for (int ch = 0; ch < first->getNumChannels(); ++ch)
+        if (std::memcmp (first->getReadPointer (ch), second->getReadPointer (ch),
+                         sizeof (float) * (size_t) first->getNumSamples()) != 0)
+            return false;
+    return true;
+}
 
 Verdict compareExports (const std::vector<ChannelExpectation>& expectations)
 {

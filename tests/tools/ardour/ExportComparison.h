@@ -34,4 +34,7 @@ namespace ardour_check
     };
 
     Verdict compareExports (const std::vector<ChannelExpectation>& expectations);
+
+    // Whether two exports hold the same samples (their headers carry a time).
+    bool sameSamples (const juce::File& a, const juce::File& b);
 }

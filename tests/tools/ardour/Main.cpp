@@ -6,6 +6,7 @@
 //   brimel_ardour_tool import SESSION.ardour PLAYLIST=FILE.wav ...
 //   brimel_ardour_tool parameters [ID=VALUE ...]
 //   brimel_ardour_tool saved-state SESSION.ardour ROUTE EXPECTED.txt
+//   brimel_ardour_tool same A.wav B.wav
 //   brimel_ardour_tool compare NAME:control|plugin:EXPORT.wav:REFERENCE.wav ...
 //
 // compare exits with 0 when every export is as expected, 3 when a control
@@ -125,11 +126,13 @@ int main (int argc, char** argv)
     }
     if (command == "saved-state" && argc == 5)
         return compareSavedState (cwd.getChildFile (argv[2]), argv[3], cwd.getChildFile (argv[4]));
+    if (command == "same" && argc == 4)
+        return ardour_check::sameSamples (cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3])) ? 0 : 1;
     if (command == "compare" && argc >= 3)
         return compare (argumentsFrom (argc, argv, 2));
 
     std::cerr << "usage: brimel_ardour_tool signals FOLDER | import SESSION PLAYLIST=FILE... | "
-                 "parameters [ID=VALUE...] | saved-state SESSION ROUTE EXPECTED | compare NAME:ROLE:EXPORT:REFERENCE..."
+                 "parameters [ID=VALUE...] | same A B | saved-state SESSION ROUTE EXPECTED | compare NAME:ROLE:EXPORT:REFERENCE..."
               << std::endl;
     return kUsageError;
 }
