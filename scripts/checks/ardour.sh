@@ -113,7 +113,7 @@ echo "-- session"
 lua CREATED CreateSession no-plugin || { echo "FAIL  Ardour cannot create the session"; exit 1; }
 imports=()
 while read -r track file; do imports+=("$track=$BRIMEL_ARDOUR_SIGNALS/$file"); done < <(
-  sed -n 's/^\s*{ "\([^"]*\)", [0-9], [A-Z0-9nil]*, [a-z]*, "\([^"]*\)".*/\1 \2/p' "$BRIMEL_ARDOUR_SCRIPTS/Tracks.lua")
+  sed -n 's/^\s*{ name = "\([^"]*\)".* signal = "\([^"]*\)".*/\1 \2/p' "$BRIMEL_ARDOUR_SCRIPTS/Tracks.lua")
 "$tool" import "$BRIMEL_ARDOUR_SESSION_DIR/check.ardour" "${imports[@]}"
 lua BUILT AddPlugins || fail "setting up the plug-ins in Ardour"
 [ -f "$BRIMEL_ARDOUR_SESSION_DIR/vst3-stereo.ardour" ] || { echo "FAIL  Ardour saved no session to export"; exit 1; }

@@ -10,23 +10,24 @@ local function add_plugins(session)
 	local state_settings = check.read_parameters(os.getenv("BRIMEL_ARDOUR_STATE_SETTINGS"))
 	local key = check.route(session, "key")
 	for _, t in ipairs(check.tracks) do
-		if t[3] then
-			local route = check.route(session, t[1])
-			local plugin = check.new_plugin(session, t[3])
-			if route:add_processor_by_index(plugin, 0, nil, true) ~= 0 then check.fail(t[1] .. ": Ardour refused the plug-in") end
-			local settings = t[1]:find("state") and state_settings or export_settings
-			for _, row in ipairs(settings) do check.set(plugin, row.name, check.value_for(t[3], row)) end
-			if t[6] then
-				if not route:add_sidechain(plugin) then check.fail(t[1] .. ": Ardour cannot add a side-chain") end
+		if t.format then
+			local route = check.route(session, t.name)
+			local plugin = check.new_plugin(session, t.format)
+			if route:add_processor_by_index(plugin, 0, nil, true) ~= 0 then check.fail(t.name .. ": Ardour refused the plug-in") end
+			local settings = t.name:find("state") and state_settings or export_settings
+			for _, row in ipairs(settings) do check.set(plugin, row.name, check.value_for(t.format, row)) end
+			if t.sidechain then
+				if not route:add_sidechain(plugin) then check.fail(t.name .. ": Ardour cannot add a side-chain") end
 				local sidechain = plugin:to_insert():sidechain_input()
 				if sidechain:isnil() or sidechain:n_ports():n_audio() < 2 then
-					check.problem(t[1] .. ": Ardour made no two-channel side-chain input for the plug-in")
+					check.problem(t.name .. ": Ardour made no two-channel side-chain input for the plug-in")
 				else
 					for c = 0, 1 do key:output():audio(c):connect(sidechain:audio(c):name()) end
 				end
 				check.set(plugin, "External SC", 1)
 			end
-			print(string.format("%-15s %s, %d in, strict I/O", t[1], plugin:display_name(), t[2]))
+			if not route:strict_io() then check.problem(t.name .. ": the track lost its strict I/O") end
+			print(string.format("%-15s %s, %d in, strict I/O", t.name, plugin:display_name(), t.inputs))
 		end
 	end
 end
@@ -40,12 +41,12 @@ local function save_export_snapshots(session)
 			if on then port:connect(input) elseif port:connected_to(input) then port:disconnect(input) end
 		end
 	end
-	for _, t in ipairs(check.tracks) do feed_master(check.route(session, t[1]), false) end
+	for _, t in ipairs(check.tracks) do feed_master(check.route(session, t.name), false) end
 	for _, t in ipairs(check.tracks) do
-		if t[4] then
-			local track = check.route(session, t[1])
+		if t.exported then
+			local track = check.route(session, t.name)
 			feed_master(track, true)
-			if session:save_state(t[1], false, false, false, false, false) ~= 0 then check.fail("saving snapshot " .. t[1] .. " failed") end
+			if session:save_state(t.name, false, false, false, false, false) ~= 0 then check.fail("saving snapshot " .. t.name .. " failed") end
 			feed_master(track, false)
 		end
 	end

@@ -9,9 +9,9 @@ local function create_tracks()
 	local session = create_session(check.session_dir, check.session_name, 48000)
 	if not session then check.fail("Ardour cannot create a session") end
 	for _, t in ipairs(check.tracks) do
-		local list = session:new_audio_track(t[2], 2, nil, 1, t[1], ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+		local list = session:new_audio_track(t.inputs, 2, nil, 1, t.name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 		local track = list:front()
-		if track:name() ~= t[1] then check.fail("track '" .. t[1] .. "' was named '" .. track:name() .. "'") end
+		if track:name() ~= t.name then check.fail("track '" .. t.name .. "' was named '" .. track:name() .. "'") end
 		track:set_strict_io(true)
 		track:output():disconnect_all(nil)
 	end

@@ -3,18 +3,19 @@
 
 local VST3, LV2 = ARDOUR.PluginType.VST3, ARDOUR.PluginType.LV2
 
--- name, input channels, plug-in, exported, input file, side-chain
+-- name; its input channels; the plug-in's format (none: a control track);
+-- exported: has a snapshot to export; the signal it plays; sidechain: fed by "key".
 check.tracks = {
-	{ "control-stereo", 2, nil, true, "program-stereo.wav" },
-	{ "vst3-stereo", 2, VST3, true, "program-stereo.wav" },
-	{ "lv2-stereo", 2, LV2, true, "program-stereo.wav" },
-	{ "control-mono", 1, nil, true, "program-mono.wav" },
-	{ "vst3-mono", 1, VST3, true, "program-mono.wav" },
-	{ "lv2-mono", 1, LV2, true, "program-mono.wav" },
-	{ "vst3-sidechain", 2, VST3, true, "program-stereo.wav", true },
-	{ "lv2-sidechain", 2, LV2, true, "program-stereo.wav", true },
-	{ "key", 2, nil, true, "key.wav" },
-	{ "vst3-state", 2, VST3, nil, "program-stereo.wav" },
-	{ "lv2-state", 2, LV2, nil, "program-stereo.wav" },
+	{ name = "control-stereo", inputs = 2, exported = true, signal = "program-stereo.wav" },
+	{ name = "vst3-stereo", inputs = 2, format = VST3, exported = true, signal = "program-stereo.wav" },
+	{ name = "lv2-stereo", inputs = 2, format = LV2, exported = true, signal = "program-stereo.wav" },
+	{ name = "control-mono", inputs = 1, exported = true, signal = "program-mono.wav" },
+	{ name = "vst3-mono", inputs = 1, format = VST3, exported = true, signal = "program-mono.wav" },
+	{ name = "lv2-mono", inputs = 1, format = LV2, exported = true, signal = "program-mono.wav" },
+	{ name = "vst3-sidechain", inputs = 2, format = VST3, exported = true, signal = "program-stereo.wav", sidechain = true },
+	{ name = "lv2-sidechain", inputs = 2, format = LV2, exported = true, signal = "program-stereo.wav", sidechain = true },
+	{ name = "key", inputs = 2, exported = true, signal = "key.wav" },
+	{ name = "vst3-state", inputs = 2, format = VST3, signal = "program-stereo.wav" },
+	{ name = "lv2-state", inputs = 2, format = LV2, signal = "program-stereo.wav" },
 }
 
