@@ -4,10 +4,10 @@
 # what lilv hosts read from it (lv2ls, lv2info): the plug-in, its class, its
 # author, its ports and which of them are side-chain inputs.
 #
-# One kind of validator error is expected and allowed: lv2:portProperty on
-# the plug-in's parameters (the property's domain is lv2:Port, and JUCE's
-# parameters are patch properties). Hosts need those properties to show a
-# switch, a choice or a whole number as such; any other error fails.
+# One kind of validator error is expected and allowed, once for each choice
+# parameter: lv2:portProperty lv2:enumeration on a parameter (the property's
+# domain is lv2:Port, and the parameters are patch properties). JUCE's LV2
+# hosting shows a choice as a list only with it; any other error fails.
 # Usage: lv2-validate.sh BUILD_DIR
 set -euo pipefail
 
@@ -43,25 +43,27 @@ if ! grep -q '^Found ' "$scratch/validate.log"; then
   exit 1
 fi
 # Each message is a line "error: ..." or "warning: ..." and its indented
-# subject, predicate and object lines.
+# subject, predicate and object lines (after an empty line for some).
 read -r allowed others < <(awk -v prefix="$(sed -n 's/^<\([^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1):" '
   function finish() {
     if (kind == "") return
     if (kind ~ /^error: Subject not in domain <http:\/\/lv2plug.in\/ns\/lv2core#Port>/ && index(subject, prefix) == 1 \
-        && predicate == "http://lv2plug.in/ns/lv2core#portProperty") allowed++
+        && predicate == "http://lv2plug.in/ns/lv2core#portProperty" \
+        && object == "http://lv2plug.in/ns/lv2core#enumeration") allowed++
     else { others++; print kind " " subject " " predicate " " object > "/dev/stderr" }
     kind = ""
   }
-  /^(error|warning):/ { finish(); kind = $0; line = 0; next }
+  /^(error|warning):/ { finish(); kind = $0; line = 0; subject = predicate = object = ""; next }
+  kind != "" && line == 0 && /^$/ { next }
   kind != "" && /^ / { line++; sub(/^ +/, ""); if (line == 1) subject = $0; else if (line == 2) predicate = $0; else object = $0; next }
   { finish() }
   END { finish(); print allowed + 0, others + 0 }' "$scratch/validate.log")
 grep -E '^Found' "$scratch/validate.log"
-if [ "$others" -ne 0 ]; then
+if [ "${others:-1}" -ne 0 ]; then
   echo "lv2-validate: the LV2 metadata has $others unexpected validator messages (above)" >&2
   exit 1
 fi
-echo "lv2-validate: $allowed expected messages: lv2:portProperty on parameters (domain lv2:Port)"
+echo "lv2-validate: $allowed expected messages: lv2:enumeration on choice parameters (domain lv2:Port)"
 
 uris="$(LV2_PATH="$scratch/lv2" lv2ls)"
 if [ "$(printf '%s\n' "$uris" | grep -c .)" -ne 1 ]; then
@@ -72,8 +74,8 @@ case "$uris" in
   *" "*) echo "lv2-validate: the plug-in URI contains spaces: $uris" >&2; exit 1 ;;
 esac
 
-# The LV2 specifications (plug-in classes among them) are bundles on the
-# system's path, as in a host.
+# The LV2 standard's own bundles (which define the plug-in classes) are on
+# the system's path, as in a host.
 info="$(LV2_PATH="$scratch/lv2:/usr/lib/lv2:/usr/local/lib/lv2" lv2info "$uris")"
 fail=0
 expect() {

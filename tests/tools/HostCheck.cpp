@@ -8,6 +8,8 @@
 // Usage: brimel_host_check <VST3 bundle> <LV2 bundle> <reference folder>
 
 #include "AllocationCounter.h"
+#include "Lv2Checks.h"
+#include "Vst3FactoryInfo.h"
 #include "host/HostScenarios.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -137,7 +139,7 @@ namespace
             stress (format, description, which == host_check::vst3, which == host_check::lv2);
         }
 
-        void fail (const juce::String& what) { tally.check (false, what); }
+        void check (bool ok, const juce::String& what) { tally.check (ok, what); }
 
         int finish()
         {
@@ -307,6 +309,8 @@ namespace
                 if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD))
                 {
                     loaded = true;
+                    if (const auto info = readVst3FactoryInfo (handle))
+                        checkMakerInfo (*info);
                     dlclose (handle);
                 }
             tally.check (loaded, "the library loaded is the one in " + bundle.getFileName());
@@ -323,6 +327,17 @@ namespace
                     seenInside = seenInside || allocation_counter::isInside (caller, library);
             tally.check (seenInside, "the allocation counter sees the plug-in's own allocations ("
                                      + juce::String (allocation_counter::count()) + " while saving the state)");
+        }
+
+        // Hosts show the maker's e-mail address: a real one or none (the LV2
+        // metadata is checked by scripts/checks/lv2-validate.sh).
+        void checkMakerInfo (const Vst3FactoryInfo& info)
+        {
+            const bool emailIsAddressOrNone = info.email.isEmpty()
+                                              || (info.email.containsChar ('@') && ! info.email.containsAnyOf (" /<>"));
+            tally.check (info.vendor == "Brimel" && info.url.startsWith ("https://") && emailIsAddressOrNone,
+                         "the VST3 factory names the maker " + info.vendor + ", " + info.url + ", e-mail "
+                             + (info.email.isEmpty() ? juce::String ("none") : info.email));
         }
 
         // The audio thread must not allocate: none counted since the last reset.
@@ -412,10 +427,19 @@ int main (int argc, char* argv[])
     juce::LV2PluginFormat lv2;
     const auto lv2Plugins = findLv2Plugins (lv2, lv2Bundle);
     if (lv2Plugins.contains (kLv2Uri))
+    {
         check.checkFormat (lv2, kLv2Uri, lv2Bundle, host_check::lv2);
+        // What lilv-based hosts read from the bundle and how they talk to the plug-in.
+        const auto report = [&check] (bool ok, const juce::String& what) { check.check (ok, what); };
+        std::cout << "LV2 through lilv:" << std::endl;
+        lv2_checks::checkParameterMetadata (lv2Bundle, kLv2Uri, report);
+        lv2_checks::checkParameterExchange (lv2Bundle, kLv2Uri, report);
+    }
     else
-        check.fail ("LV2: no plug-in " + juce::String (kLv2Uri) + " beside " + lv2Bundle.getFullPathName()
+    {
+        check.check (false, "LV2: no plug-in " + juce::String (kLv2Uri) + " beside " + lv2Bundle.getFullPathName()
                     + " (lilv found " + juce::String (lv2Plugins.size()) + " others)");
+    }
 
     return check.finish();
 }
