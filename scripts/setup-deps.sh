@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   help2man lintian debootstrap
+  ardour
 )
 
 missing=()
