@@ -1,5 +1,7 @@
 #include "PresetLoading.h"
 
+#include "state/StateXml.h"
+
 namespace brimelrender
 {
 namespace
@@ -25,6 +27,8 @@ namespace
 
 PresetLookup findPreset (const juce::String& nameOrPath)
 {
+    if (nameOrPath.trim().isEmpty())
+        return { {}, "--preset needs a preset file or name, not an empty text" };
     const auto asGiven = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
     if (asGiven.existsAsFile())
         return { asGiven, {} };
@@ -46,9 +50,11 @@ PresetLookup findPreset (const juce::String& nameOrPath)
 juce::String loadPresetFile (DUVodADAudioProcessor& processor, const juce::File& file)
 {
     const auto name = file.getFullPathName();
-    auto xml = juce::parseXML (file);
+    // The plug-in's own guarded reader: size, tag and nesting limits, no DTD,
+    // no processing instructions, strict UTF-8.
+    const auto xml = StateXml::parseFile (file);
     if (xml == nullptr)
-        return "preset '" + name + "' is not a readable preset file (no XML inside)";
+        return "preset '" + name + "' is not a readable preset file (no XML inside, or larger or deeper than any preset)";
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid() || ! namesOurParameters (tree, processor.apvts))
