@@ -111,11 +111,12 @@ OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, co
     input.presentSamples = framesPresent (*input.format, file, reader.lengthInSamples);
     if (inspection.framesHeld >= 0)
         input.presentSamples = juce::jmin (input.presentSamples, inspection.framesHeld);
+    const auto announced = juce::jmax (reader.lengthInSamples, inspection.framesAnnounced);
     if (inspection.warning.isNotEmpty())
         input.warning = called + inspection.warning;
-    else if (input.presentSamples < reader.lengthInSamples)
+    else if (input.presentSamples < announced)
         input.warning = called + "is truncated: its header announces "
-                        + juce::String (reader.lengthInSamples) + " sample frames but only "
+                        + juce::String (announced) + " sample frames but only "
                         + juce::String (input.presentSamples) + " are present; rendering those";
     return result;
 }

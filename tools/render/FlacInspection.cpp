@@ -174,6 +174,8 @@ Inspection inspectFlac (const juce::File& file, juce::int64 /*streamStart: libFL
     }
 
     result.framesHeld = scan.decoded;
+    if (scan.announced > 0)
+        result.framesAnnounced = (juce::int64) scan.announced;
     if (scan.announced > 0 && (juce::uint64) scan.decoded > scan.announced)
         result.warning = "holds " + juce::String (scan.decoded) + " sample frames but its header announces "
                          + juce::String ((juce::int64) scan.announced) + "; rendering the first "

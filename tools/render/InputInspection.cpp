@@ -146,8 +146,8 @@ namespace
         if (tag == 1 && ! isReadableIntegerDepth (bits))
             return unsupportedEncoding (juce::String (bits) + "-bit integer samples");
         if (blockAlign != channels * bits / 8)
-            return damaged ("its header is inconsistent: " + juce::String (channels) + " channels of " + juce::String (bits)
-                            + "-bit samples take " + juce::String (channels * bits / 8) + " bytes a frame, but it says "
+            return damaged ("its header is inconsistent: a frame of " + juce::String (channels) + " x " + juce::String (bits)
+                            + "-bit samples takes " + juce::String (channels * bits / 8) + " bytes, but it says "
                             + juce::String (blockAlign));
         return {};
     }
@@ -197,6 +197,7 @@ namespace
                 const juce::uint64 dataSize = isRf64 && declared == 0xffffffffu ? rf64DataSize : declared;
                 const auto held = (juce::int64) juce::jmin ((juce::uint64) bytesLeft, dataSize);
                 result.framesHeld = held / bytesPerFrame;
+                result.framesAnnounced = (juce::int64) (dataSize / (juce::uint64) bytesPerFrame);
                 if (dataSize > (juce::uint64) bytesLeft)
                     break; // cut short: the truncation warning tells the user
                 position = body + (juce::int64) dataSize + (juce::int64) (dataSize & 1);
@@ -334,6 +335,7 @@ namespace
                 const auto dataBytes = inChunk > start ? inChunk - start : 0;
                 sawSound = true;
                 result.framesHeld = juce::jmin (shape.frames, (juce::int64) (dataBytes / (juce::uint64) shape.bytesPerFrame));
+                result.framesAnnounced = shape.frames;
                 if (declared > (juce::uint64) bytesLeft)
                     break; // cut short: the truncation warning tells the user
                 position = body + (juce::int64) declared + (juce::int64) (declared & 1);

@@ -17,7 +17,8 @@ namespace brimelrender
         juce::String problem;        // why it cannot be rendered, following "it": "is damaged (...)"; empty when it can
         bool unreadable = false;     // the problem is damage or an encoding that cannot be decoded
         juce::String warning;        // renderable, but the user should know (no file name in it)
-        juce::int64 framesHeld = -1; // frames the data delivers; -1 when the reader's count stands
+        juce::int64 framesHeld = -1;      // frames the data delivers; -1 when the reader's count stands
+        juce::int64 framesAnnounced = -1; // what the header claims (a decoder may cut it down silently)
         bool cancelled = false;
     };
 

@@ -64,8 +64,8 @@ juce::StringPairArray boundedMetadata (const juce::StringPairArray& readerMetada
     for (size_t f = 0; f < std::size (kFamilies); ++f)
     {
         const auto& family = kFamilies[f];
-        const int declared = readerMetadata[family.countKey].getIntValue();
-        kept[f] = juce::jlimit (0, entriesPresent (readerMetadata, family), declared);
+        const auto declared = readerMetadata[family.countKey].getLargeIntValue(); // counts are unsigned 32-bit
+        kept[f] = (int) juce::jlimit ((juce::int64) 0, (juce::int64) entriesPresent (readerMetadata, family), declared);
     }
 
     juce::StringPairArray result;
