@@ -29,7 +29,7 @@ namespace
 
     juce::String frameMismatch (const Scan& scan, const FLAC__FrameHeader& header)
     {
-        const auto at = " (from sample frame " + juce::String (scan.decoded) + ")";
+        const auto at = ", from sample frame " + juce::String (scan.decoded);
         if (header.bits_per_sample != scan.bits)
             return "its header says " + juce::String (scan.bits) + "-bit samples but its audio frames hold "
                    + juce::String (header.bits_per_sample) + "-bit samples" + at;

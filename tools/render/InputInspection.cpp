@@ -347,6 +347,18 @@ namespace
                                               + juce::String ((juce::int64) declared) + " bytes, but only "
                                               + juce::String (bytesLeft) + " follow"));
 
+            // JUCE's reader takes a marker or comment count at its word and
+            // reads that many entries, whatever the chunk holds.
+            if (isTag (header, "MARK") || isTag (header, "COMT"))
+            {
+                juce::uint8 countBytes[2] {};
+                const auto count = declared >= 2 && readAt (in, body, countBytes, 2) ? (juce::uint64) be16 (countBytes) : 0;
+                constexpr juce::uint64 smallestEntry = 8;
+                if (2 + count * smallestEntry > juce::jmax ((juce::uint64) 2, declared))
+                    return failed (kind, damaged ("its " + tagText (header) + " chunk announces " + juce::String ((juce::int64) count)
+                                                  + " entries but has room for " + juce::String ((juce::int64) ((declared - juce::jmin ((juce::uint64) 2, declared)) / smallestEntry))));
+            }
+
             if (isTag (header, "COMM"))
             {
                 juce::uint8 comm[22] {};

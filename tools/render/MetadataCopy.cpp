@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <vector>
 
 namespace brimelrender
 {
@@ -23,28 +25,26 @@ namespace
         { "NumSampleLoops", "Loop",      "Type" },
     };
 
-    // Entries 0, 1, 2... that are present, up to the bound.
-    int entriesPresent (const juce::StringPairArray& values, const CountedFamily& family)
+    // An entry key "<prefix><index><Field>" taken apart; index -1 when the key has another shape.
+    struct EntryKey
     {
-        int count = 0;
-        while (count < kMaxCopiedEntries
-               && values.containsKey (family.prefix + juce::String (count) + family.firstField))
-            ++count;
-        return count;
-    }
+        int index = -1;
+        juce::String field;
+    };
 
-    // The index in "<prefix><index><field>" when the key has that shape, else -1.
-    int entryIndexOf (const juce::String& key, const CountedFamily& family)
+    EntryKey parseEntryKey (const juce::String& key, const CountedFamily& family)
     {
         if (! key.startsWith (family.prefix))
-            return -1;
+            return {};
         const auto rest = key.substring ((int) std::strlen (family.prefix));
         const auto digits = rest.initialSectionContainingOnly ("0123456789");
         if (digits.isEmpty() || digits.length() > 9 || rest.length() == digits.length()
             || ! juce::CharacterFunctions::isUpperCase (rest[digits.length()]))
-            return -1;
-        return digits.getIntValue();
+            return {};
+        return { digits.getIntValue(), rest.substring (digits.length()) };
     }
+
+    int entryIndexOf (const juce::String& key, const CountedFamily& family) { return parseEntryKey (key, family).index; }
 
     // True when the key is an entry of some family at or beyond that family's
     // kept count ("Cue3Offset" is a cue, "CueLabel3Text" a label: the shapes
@@ -60,24 +60,40 @@ namespace
 
 juce::StringPairArray boundedMetadata (const juce::StringPairArray& readerMetadata)
 {
+    // One pass finds which entries 0, 1, 2... of each family are there (a
+    // damaged file can bring hundreds of thousands of keys, so nothing here
+    // may look keys up one by one).
+    const auto& keys = readerMetadata.getAllKeys();
+    const auto& values = readerMetadata.getAllValues();
+    std::vector<bool> present[std::size (kFamilies)];
+    for (auto& flags : present)
+        flags.assign ((size_t) kMaxCopiedEntries, false);
+    for (const auto& key : keys)
+        for (size_t f = 0; f < std::size (kFamilies); ++f)
+            if (const auto entry = parseEntryKey (key, kFamilies[f]);
+                entry.index >= 0 && entry.index < kMaxCopiedEntries && entry.field == kFamilies[f].firstField)
+                present[f][(size_t) entry.index] = true;
+
     int kept[std::size (kFamilies)] {};
     for (size_t f = 0; f < std::size (kFamilies); ++f)
     {
-        const auto& family = kFamilies[f];
-        const auto declared = readerMetadata[family.countKey].getLargeIntValue(); // counts are unsigned 32-bit
-        kept[f] = (int) juce::jlimit ((juce::int64) 0, (juce::int64) entriesPresent (readerMetadata, family), declared);
+        int consecutive = 0;
+        while (consecutive < kMaxCopiedEntries && present[f][(size_t) consecutive])
+            ++consecutive;
+        const auto declared = readerMetadata[kFamilies[f].countKey].getLargeIntValue(); // counts are unsigned 32-bit
+        kept[f] = (int) juce::jlimit ((juce::int64) 0, (juce::int64) consecutive, declared);
     }
 
-    juce::StringPairArray result;
-    const auto& keys = readerMetadata.getAllKeys();
-    const auto& values = readerMetadata.getAllValues();
+    std::map<juce::String, juce::String> copied;
     for (int i = 0; i < keys.size(); ++i)
         if (! isDroppedEntry (keys[i], kept))
-            result.set (keys[i], values[i]);
-
+            copied[keys[i]] = values[i];
     for (size_t f = 0; f < std::size (kFamilies); ++f)
         if (readerMetadata.containsKey (kFamilies[f].countKey))
-            result.set (kFamilies[f].countKey, juce::String (kept[f]));
+            copied[kFamilies[f].countKey] = juce::String (kept[f]);
+
+    juce::StringPairArray result;
+    result.addMap (copied);
     return result;
 }
 } // namespace brimelrender
