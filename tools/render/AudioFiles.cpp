@@ -60,6 +60,24 @@ juce::AudioFormat* AudioFileFormats::findByName (const juce::String& formatName)
     return nullptr;
 }
 
+Inspection AudioFileFormats::inspect (const juce::File& file, const std::atomic<bool>* cancel)
+{
+    const auto key = file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+                     + juce::String (file.getLastModificationTime().toMilliseconds());
+    {
+        const std::lock_guard<std::mutex> guard (inspectionLock);
+        if (const auto known = inspections.find (key); known != inspections.end())
+            return known->second;
+    }
+    auto inspection = inspectAudioFile (file, cancel);
+    if (! inspection.cancelled)
+    {
+        const std::lock_guard<std::mutex> guard (inspectionLock);
+        inspections.emplace (key, inspection);
+    }
+    return inspection;
+}
+
 OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, const juce::String& role,
                           const std::atomic<bool>* cancel)
 {
@@ -74,7 +92,7 @@ OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, co
     if (! file.hasReadAccess())
         return { {}, called + "cannot be read (permission denied)" };
 
-    const auto inspection = inspectAudioFile (file, cancel);
+    const auto inspection = formats.inspect (file, cancel);
     if (inspection.cancelled)
     {
         result.cancelled = true;

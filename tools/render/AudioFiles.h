@@ -4,7 +4,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace brimelrender
 {
@@ -19,7 +21,14 @@ namespace brimelrender
         juce::AudioFormat* findByName (const juce::String& formatName) const;
         juce::AudioFormat* forContainer (ContainerKind kind) const noexcept;
 
+        // The inspection of a file, made once per run and remembered while the
+        // file stays the same (a FLAC input is decoded for it). Any thread.
+        Inspection inspect (const juce::File& file, const std::atomic<bool>* cancel);
+
     private:
+        std::mutex inspectionLock;
+        std::map<juce::String, Inspection> inspections;
+
         juce::AudioFormatManager formats;
         juce::AudioFormat* wavFormat = nullptr;
         juce::AudioFormat* aiffFormat = nullptr;

@@ -254,9 +254,9 @@ juce::String helpText()
          << "  brimel-render kick-bus.wav -s bass.wav --set threshold=-30 -o kick-ducked.wav\n"
          << "\nExit status:\n"
          << "  0  every file was rendered (warnings may have been printed)\n"
-         << "  1  a file could not be read or written; nothing half-written is left\n"
+         << "  1  a file could not be read or written, or is damaged; nothing half-written is left\n"
          << "  2  the command line is wrong (unknown option or parameter, bad value)\n"
-         << "  130  interrupted (Ctrl-C); unfinished outputs are removed\n";
+         << "  130  interrupted (Ctrl-C, SIGTERM, SIGHUP or SIGPIPE); unfinished outputs are removed\n";
     return text;
 }
 } // namespace brimelrender
