@@ -115,6 +115,13 @@ namespace
         return result;
     }
 
+    RenderResult cancelled()
+    {
+        RenderResult result;
+        result.status = RenderResult::Status::cancelled;
+        return result;
+    }
+
     struct ProcessorLease
     {
         ProcessorSource& source;
@@ -139,13 +146,6 @@ RenderResult renderFile (const RenderRequest& request,
                          const std::atomic<bool>& cancelRequested)
 {
     RenderResult result;
-
-    const auto cancelled = []
-    {
-        RenderResult interrupted;
-        interrupted.status = RenderResult::Status::cancelled;
-        return interrupted;
-    };
 
     auto opened = openAudioFile (formats, request.input, "input", &cancelRequested);
     if (opened.cancelled)

@@ -1,5 +1,7 @@
 #include "FlacInspection.h"
 
+#include "InspectionRules.h"
+
 #include <FLAC/stream_decoder.h>
 
 #include <memory>
@@ -8,9 +10,6 @@ namespace brimelrender
 {
 namespace
 {
-    constexpr double kMinSampleRate = 1000.0;
-    constexpr double kMaxSampleRate = 768000.0;
-
     struct Scan
     {
         const std::atomic<bool>* cancel = nullptr;
@@ -111,21 +110,16 @@ namespace
     juce::String checkHeader (const Scan& scan)
     {
         if (! scan.haveInfo)
-            return "is damaged (it has no readable FLAC stream header)";
-        if (scan.channels > 2)
-            return "has " + juce::String (scan.channels) + " channels; only mono and stereo files can be rendered";
-        if (scan.rate < kMinSampleRate || scan.rate > kMaxSampleRate)
-            return "has a sample rate of " + juce::String (scan.rate) + " Hz; the renderer takes "
-                   + juce::String (kMinSampleRate) + " Hz to " + juce::String (kMaxSampleRate) + " Hz";
-        if (scan.bits != 8 && scan.bits != 16 && scan.bits != 24 && scan.bits != 32)
-            return "uses " + juce::String (scan.bits) + "-bit samples, which cannot be read; convert it to 8-, 16- "
-                   "or 24-bit FLAC first";
+            return inspection::damaged ("it has no readable FLAC stream header");
+        if (auto problem = inspection::checkStreamShape (scan.channels, scan.rate); problem.isNotEmpty())
+            return problem;
+        if (! inspection::isReadableIntegerDepth ((int) scan.bits))
+            return inspection::unsupportedEncoding (juce::String (scan.bits) + "-bit samples");
         return {};
     }
 } // namespace
 
-Inspection inspectFlac (const juce::File& file, juce::int64 /*streamStart: libFLAC skips a leading ID3 tag itself*/,
-                        const std::atomic<bool>* cancel)
+Inspection inspectFlac (const juce::File& file, const std::atomic<bool>* cancel)
 {
     Inspection result;
     result.kind = ContainerKind::flac;
@@ -136,20 +130,12 @@ Inspection inspectFlac (const juce::File& file, juce::int64 /*streamStart: libFL
     if (decoder == nullptr
         || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), onFrame, onMetadata, onError, &scan)
                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-    {
-        result.problem = "cannot be opened by the FLAC decoder";
-        result.unreadable = true;
-        return result;
-    }
+        return inspection::failed (ContainerKind::flac, inspection::damaged ("the FLAC decoder cannot open it"));
 
     // Header first, so that a header the renderer refuses is not decoded at all.
     FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
     if (auto problem = checkHeader (scan); problem.isNotEmpty())
-    {
-        result.problem = problem;
-        result.unreadable = ! scan.haveInfo || problem.startsWith ("uses ");
-        return result;
-    }
+        return inspection::failed (ContainerKind::flac, problem);
 
     FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
     FLAC__stream_decoder_finish (decoder.get());
@@ -160,18 +146,10 @@ Inspection inspectFlac (const juce::File& file, juce::int64 /*streamStart: libFL
         return result;
     }
     if (scan.mismatch.isNotEmpty())
-    {
-        result.problem = "is damaged (" + scan.mismatch + ")";
-        result.unreadable = true;
-        return result;
-    }
+        return inspection::failed (ContainerKind::flac, inspection::damaged (scan.mismatch));
     if (scan.errors > 0 && (scan.decodedAfterError > 0 || scan.decoded == 0))
-    {
-        result.problem = "is damaged (" + describeError (scan.firstError) + " at sample frame "
-                         + juce::String (scan.firstErrorAt) + "; the audio has a gap there)";
-        result.unreadable = true;
-        return result;
-    }
+        return inspection::failed (ContainerKind::flac, inspection::damaged (describeError (scan.firstError) + " at sample frame "
+                                                                           + juce::String (scan.firstErrorAt) + "; the audio has a gap there"));
 
     result.framesHeld = scan.decoded;
     if (scan.announced > 0)
