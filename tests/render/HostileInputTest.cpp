@@ -124,6 +124,14 @@ namespace
                                                                               { "LIST", juce::MemoryBlock (12, true), 0x7ffffff0 },
                                                                               { "data", kTone() } }); },
                       "'LIST' chunk at byte 36 claims 2147483632 bytes", nullptr },
+        RefusedFile { "WavCueLabelLargerThanItsList", "label.wav",
+                      [] (const ScratchFolder&)
+                      {
+                          crafted::Bytes list;
+                          list.tag ("adtl").tag ("labl").u32 (0x80000000u).u32 (1).tag ("mark");
+                          return crafted::simpleWav (4800, { { "LIST", list.block() } });
+                      },
+                      "cue text 'labl' at byte", nullptr },
         RefusedFile { "WavDataBeforeFormat", "order.wav",
                       [] (const ScratchFolder&) { return crafted::riffFile ({ { "data", kTone() }, { "fmt ", crafted::wavFormat (1, 1, 48000, 16) } }); },
                       "comes before the fmt chunk", nullptr },

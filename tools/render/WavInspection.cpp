@@ -31,6 +31,31 @@ namespace
         return code;
     }
 
+    // JUCE's reader subtracts the fixed fields from each label, note and
+    // region size in 32-bit arithmetic: every one must fit its LIST chunk and
+    // hold its fixed fields.
+    juce::String checkCueTexts (juce::FileInputStream& in, juce::int64 body, juce::uint64 size)
+    {
+        juce::uint8 listType[4] {};
+        if (size < 4 || ! readAt (in, body, listType, 4) || ! isTag (listType, "adtl"))
+            return {};
+
+        const juce::int64 end = body + (juce::int64) size;
+        for (juce::int64 position = body + 4; position + 8 <= end;)
+        {
+            juce::uint8 header[8];
+            if (! readAt (in, position, header, 8))
+                break;
+            const juce::uint64 length = le32 (header + 4);
+            const juce::uint64 fixedPart = isTag (header, "ltxt") ? 20 : isTag (header, "labl") || isTag (header, "note") ? 4 : 0;
+            if (length < fixedPart || length > (juce::uint64) (end - position - 8))
+                return damaged ("its cue text " + tagText (header) + " at byte " + juce::String (position) + " claims "
+                                + juce::String ((juce::int64) length) + " bytes, which do not fit its LIST chunk");
+            position += 8 + (juce::int64) length + (juce::int64) (length & 1);
+        }
+        return {};
+    }
+
     juce::String checkWavFormat (const juce::uint8* fmt, juce::uint64 size)
     {
         if (size < 16)
@@ -123,6 +148,10 @@ Inspection inspectWav (juce::FileInputStream& in, juce::int64 fileSize, const ju
             return failed (kind, damaged ("its " + tagText (header) + " chunk at byte " + juce::String (position) + " claims "
                                           + juce::String ((juce::int64) declared) + " bytes, but only "
                                           + juce::String (bytesLeft) + " follow"));
+
+        if (isTag (header, "LIST"))
+            if (auto problem = checkCueTexts (in, body, declared); problem.isNotEmpty())
+                return failed (kind, problem);
 
         if (isTag (header, "fmt "))
         {
