@@ -78,11 +78,13 @@ Inspection inspectAiff (juce::FileInputStream& in, juce::int64 fileSize, const j
     Inspection result;
     result.kind = kind;
 
-    while (position + 8 <= formEnd)
+    // As JUCE's reader does: every chunk that starts before the end is read,
+    // even when its header reaches past it.
+    while (position < formEnd)
     {
         juce::uint8 header[8];
         if (! readAt (in, position, header, 8))
-            break;
+            break; // the file ends inside a chunk header
         if (! isChunkName (header))
             return failed (kind, damaged ("no chunk starts at byte " + juce::String (position)
                                           + " (a chunk before it has a wrong size, or lacks the pad byte after an odd size)"));
