@@ -1,6 +1,6 @@
 #include "PresetLoading.h"
 
-#include "state/StateXml.h"
+#include "PresetFileCheck.h"
 
 namespace brimelrender
 {
@@ -12,16 +12,6 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
             .getChildFile ("Brimel Rurev Test")
             .getChildFile ("Presets");
-    }
-
-    // True when the document is a parameter tree of this plug-in: some PARAM
-    // child names one of its parameters.
-    bool namesOurParameters (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
-    {
-        for (const auto& child : tree)
-            if (child.hasType ("PARAM") && state.getParameter (child.getProperty ("id").toString()) != nullptr)
-                return true;
-        return false;
     }
 } // namespace
 
@@ -49,19 +39,10 @@ PresetLookup findPreset (const juce::String& nameOrPath)
 
 juce::String loadPresetFile (DUVodADAudioProcessor& processor, const juce::File& file)
 {
-    const auto name = file.getFullPathName();
-    // The plug-in's own guarded reader: size, tag and nesting limits, no DTD,
-    // no processing instructions, strict UTF-8.
-    const auto xml = StateXml::parseFile (file);
-    if (xml == nullptr)
-        return "preset '" + name + "' is not a readable preset file (no XML inside, or larger or deeper than any preset)";
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || ! namesOurParameters (tree, processor.apvts))
-        return "preset '" + name + "' holds no Brimel Rurev Test parameters";
-
+    if (auto error = checkPresetFile (file, processor.apvts); error.isNotEmpty())
+        return error;
     if (! processor.presetManager.loadPreset (file))
-        return "preset '" + name + "' could not be loaded";
+        return "preset '" + file.getFullPathName() + "' could not be loaded";
     return {};
 }
 } // namespace brimelrender
