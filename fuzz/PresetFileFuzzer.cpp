@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes as a preset file. A file either loads as one
 // "Load preset" undo step that restores everything it changed, or changes
-// nothing at all; the parameters stay sound either way.
+// nothing at all; the parameters stay sound either way. The renderer's check
+// of a preset file runs first: it changes nothing, and what it accepts loads.
+#include "PresetFileCheck.h"
 #include "StateFuzzHost.h"
 
 #include <cstdlib>
@@ -43,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! presetFile().replaceWithData (data, size))
         fuzzFailure ("could not write the preset file");
 
+    const bool acceptedByRenderer = brimelrender::checkPresetFile (presetFile(), fuzzed.apvts).isEmpty();
+    if (fuzzed.stateText() != defaults || ! fuzzed.undoManager.getUndoDescriptions().isEmpty())
+        fuzzFailure ("the renderer's preset check changed something");
+
     const bool loaded = fuzzed.presetManager.loadPreset (presetFile());
+    if (acceptedByRenderer && ! loaded)
+        fuzzFailure ("a preset the renderer accepted did not load");
     fuzzed.checkParametersAreSound();
     fuzzed.apvts.copyState(); // JUCE's own write-back must find nothing left to correct
 

@@ -141,10 +141,12 @@ void DynamicEQEngine::prepareDecimators() noexcept
 
 void DynamicEQEngine::prepareLoudnessFilters() noexcept
 {
+    // A stage whose corner lies at or above Nyquist has no band left to shape
+    // at this rate (its design would be unstable): it stays a plain pass-through.
     const double fs = sampleRate;
     BiquadStage shelf;
+    if (const double w0 = 10568.157157295249 / fs; w0 < kPi)
     {
-        const double w0 = 10568.157157295249 / fs;
         const double a = 1.2589140960090346;
         const double twoSqrtA = 2.244026823377149;
         const double alpha = std::sin (w0) / 1.4143504739108386;
@@ -158,8 +160,8 @@ void DynamicEQEngine::prepareLoudnessFilters() noexcept
     }
 
     BiquadStage highPass;
+    if (const double w0 = 239.61223029133674 / fs; w0 < kPi)
     {
-        const double w0 = 239.61223029133674 / fs;
         const double alpha = std::sin (w0) / 1.0006540746507906;
         const double cw = std::cos (w0);
         highPass.b0 = (1.0 + cw) / 2.0 / (1.0 + alpha);

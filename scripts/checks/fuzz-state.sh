@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the state code: builds the libFuzzer targets for host state blobs
-# and preset files with clang (AddressSanitizer, UBSan) in a build folder of
-# their own, then runs each from the committed seed corpus for a bounded time.
+# Fuzzes the code that reads outside bytes: builds the libFuzzer targets for
+# host state blobs, preset files and the renderer's input files with clang
+# (AddressSanitizer, UBSan) in a build folder of their own, then runs each
+# from the committed seed corpus for a bounded time.
 # Any crash, sanitizer report or broken state rule fails the check and leaves
 # the input that caused it in the fuzz build folder.
 #
@@ -25,7 +26,7 @@ cmake -S fuzz -B "$fuzz_build" -G Ninja \
 cmake --build "$fuzz_build" -j "$jobs"
 echo "fuzz-state: built in $((SECONDS - start)) s"
 
-for target in host-state preset-file; do
+for target in host-state preset-file render-input; do
   found="$fuzz_build/found-$target"
   log="$fuzz_build/fuzz-$target.log"
   mkdir -p "$found"

@@ -8,9 +8,6 @@ namespace brimelrender
 {
 namespace
 {
-    constexpr double kMinSampleRate = 1000.0;
-    constexpr double kMaxSampleRate = 768000.0;
-
     bool isReadableBitDepth (unsigned int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
     // WAV and AIFF headers state the data size; a file cut short holds fewer
@@ -36,9 +33,23 @@ namespace
 AudioFileFormats::AudioFileFormats()
 {
     wavFormat = new juce::WavAudioFormat();
+    aiffFormat = new juce::AiffAudioFormat();
+    flacFormat = createFlacFormat().release();
     formats.registerFormat (wavFormat, true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (createFlacFormat().release(), false);
+    formats.registerFormat (aiffFormat, false);
+    formats.registerFormat (flacFormat, false);
+}
+
+juce::AudioFormat* AudioFileFormats::forContainer (ContainerKind kind) const noexcept
+{
+    switch (kind)
+    {
+        case ContainerKind::wav:  return wavFormat;
+        case ContainerKind::aiff: return aiffFormat;
+        case ContainerKind::flac: return flacFormat;
+        case ContainerKind::unknown: break;
+    }
+    return nullptr;
 }
 
 juce::AudioFormat* AudioFileFormats::findByName (const juce::String& formatName) const
@@ -49,44 +60,81 @@ juce::AudioFormat* AudioFileFormats::findByName (const juce::String& formatName)
     return nullptr;
 }
 
-OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, const juce::String& role)
+Inspection AudioFileFormats::inspect (const juce::File& file, const std::atomic<bool>* cancel)
+{
+    const auto key = file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+                     + juce::String (file.getLastModificationTime().toMilliseconds());
+    {
+        const std::lock_guard<std::mutex> guard (inspectionLock);
+        if (const auto known = inspections.find (key); known != inspections.end())
+            return known->second;
+    }
+    auto inspection = inspectAudioFile (file, cancel);
+    if (! inspection.cancelled)
+    {
+        const std::lock_guard<std::mutex> guard (inspectionLock);
+        inspections.emplace (key, inspection);
+    }
+    return inspection;
+}
+
+OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, const juce::String& role,
+                          const std::atomic<bool>* cancel)
 {
     OpenedInput result;
     const auto name = file.getFullPathName();
+    const auto called = role + " '" + name + "' ";
 
     if (file.isDirectory())
-        return { {}, role + " '" + name + "' is a folder, not an audio file" };
+        return { {}, called + "is a folder, not an audio file" };
     if (! file.existsAsFile())
-        return { {}, role + " '" + name + "' does not exist" };
+        return { {}, called + "does not exist" };
     if (! file.hasReadAccess())
-        return { {}, role + " '" + name + "' cannot be read (permission denied)" };
+        return { {}, called + "cannot be read (permission denied)" };
+
+    const auto inspection = formats.inspect (file, cancel);
+    if (inspection.cancelled)
+    {
+        result.cancelled = true;
+        result.error = called + "was not checked to the end (interrupted)";
+        return result;
+    }
+    auto* format = formats.forContainer (inspection.kind);
+    if (inspection.problem.isNotEmpty())
+    {
+        const auto what = format != nullptr ? "a readable " + formatLabel (*format) + " file" : juce::String ("a readable audio file");
+        result.error = inspection.unreadable ? called + "is not " + what + ": it " + inspection.problem
+                                             : called + inspection.problem;
+        return result;
+    }
 
     auto& input = result.input;
-    input.reader.reset (formats.manager().createReaderFor (file));
+    input.format = format;
+    if (auto stream = std::make_unique<juce::FileInputStream> (file); stream->openedOk())
+        input.reader.reset (format->createReaderFor (stream.release(), true));
     if (input.reader == nullptr)
-        return { {}, role + " '" + name + "' is not a readable WAV, AIFF or FLAC file (empty, damaged header or another format)" };
+        return { {}, called + "is not a readable " + formatLabel (*format) + " file (its header cannot be decoded)" };
 
-    input.format = formats.findByName (input.reader->getFormatName());
+    // What the inspection passed, checked once more on what the decoder made of it.
     const auto& reader = *input.reader;
-
     if (reader.numChannels < 1 || reader.numChannels > 2)
-        result.error = role + " '" + name + "' has " + juce::String (reader.numChannels)
-                       + " channels; only mono and stereo files can be rendered";
-    else if (! (reader.sampleRate >= kMinSampleRate && reader.sampleRate <= kMaxSampleRate))
-        result.error = role + " '" + name + "' has an unusable sample rate (" + juce::String (reader.sampleRate) + " Hz)";
-    else if (! isReadableBitDepth (reader.bitsPerSample) || input.format == nullptr)
-        result.error = role + " '" + name + "' uses a sample format that cannot be read ("
-                       + juce::String (reader.bitsPerSample) + " bits per sample)";
+        result.error = called + "has " + juce::String (reader.numChannels) + " channels; only mono and stereo files can be rendered";
+    else if (! isReadableBitDepth (reader.bitsPerSample))
+        result.error = called + "uses a sample format that cannot be read (" + juce::String (reader.bitsPerSample) + " bits per sample)";
     else if (reader.lengthInSamples < 0)
-        result.error = role + " '" + name + "' has a damaged header (negative length)";
-
+        result.error = called + "has a damaged header (negative length)";
     if (result.error.isNotEmpty())
         return result;
 
     input.presentSamples = framesPresent (*input.format, file, reader.lengthInSamples);
-    if (input.presentSamples < reader.lengthInSamples)
-        input.warning = role + " '" + name + "' is truncated: its header announces "
-                        + juce::String (reader.lengthInSamples) + " sample frames but only "
+    if (inspection.framesHeld >= 0)
+        input.presentSamples = juce::jmin (input.presentSamples, inspection.framesHeld);
+    const auto announced = juce::jmax (reader.lengthInSamples, inspection.framesAnnounced);
+    if (inspection.warning.isNotEmpty())
+        input.warning = called + inspection.warning;
+    else if (input.presentSamples < announced)
+        input.warning = called + "is truncated: its header announces "
+                        + juce::String (announced) + " sample frames but only "
                         + juce::String (input.presentSamples) + " are present; rendering those";
     return result;
 }

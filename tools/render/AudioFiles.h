@@ -1,8 +1,12 @@
 #pragma once
 
+#include "InputInspection.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace brimelrender
 {
@@ -15,10 +19,20 @@ namespace brimelrender
         juce::AudioFormatManager& manager() noexcept { return formats; }
         juce::AudioFormat& wav() const noexcept { return *wavFormat; }
         juce::AudioFormat* findByName (const juce::String& formatName) const;
+        juce::AudioFormat* forContainer (ContainerKind kind) const noexcept;
+
+        // The inspection of a file, made once per run and remembered while the
+        // file stays the same (a FLAC input is decoded for it). Any thread.
+        Inspection inspect (const juce::File& file, const std::atomic<bool>* cancel);
 
     private:
+        std::mutex inspectionLock;
+        std::map<juce::String, Inspection> inspections;
+
         juce::AudioFormatManager formats;
         juce::AudioFormat* wavFormat = nullptr;
+        juce::AudioFormat* aiffFormat = nullptr;
+        juce::AudioFormat* flacFormat = nullptr;
     };
 
     // An opened input: its reader, the format that read it, and how many
@@ -39,12 +53,16 @@ namespace brimelrender
     {
         InputFile input;
         juce::String error; // empty when the file can be rendered
+        bool cancelled = false;
     };
 
     // Opens a file and checks that the renderer can take it: a mono or stereo
-    // WAV, AIFF or FLAC stream at a usable rate and bit depth. "role" names the
-    // file in messages ("input", "side-chain").
-    OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, const juce::String& role);
+    // WAV, AIFF or FLAC stream (told by its content) at a usable rate and bit
+    // depth, whose header agrees with its data. "role" names the file in
+    // messages ("input", "side-chain"). A long check gives up when "cancel"
+    // turns true; the result then carries "cancelled".
+    OpenedInput openAudioFile (AudioFileFormats& formats, const juce::File& file, const juce::String& role,
+                               const std::atomic<bool>* cancel = nullptr);
 
     // What an output is written as.
     struct OutputFormat

@@ -28,6 +28,28 @@ namespace
             return "output '" + path + "' already exists (add --overwrite to replace it)";
         return {};
     }
+
+    // A folder that cannot take files is found before the first render, not
+    // once per file after rendering: a hidden probe file is created and
+    // removed again in the folder (or in its nearest existing parent when it
+    // is still to be made). Permissions alone do not tell (read-only mounts).
+    juce::String checkFolderTakesFiles (const juce::File& folder)
+    {
+        auto existing = folder;
+        while (! existing.isDirectory() && existing.getParentDirectory() != existing)
+            existing = existing.getParentDirectory();
+
+        const auto probe = existing.getNonexistentChildFile (".brimel-render-write-check", {}, false);
+        bool writable = false;
+        {
+            juce::FileOutputStream stream (probe);
+            writable = stream.openedOk();
+        }
+        probe.deleteFile();
+        if (! writable)
+            return "cannot write into the output folder '" + existing.getFullPathName() + "' (no permission or a read-only disk)";
+        return {};
+    }
 } // namespace
 
 BatchPlan planBatch (const RenderOptions& options, AudioFileFormats& formats, double tailSeconds)
@@ -41,6 +63,9 @@ BatchPlan planBatch (const RenderOptions& options, AudioFileFormats& formats, do
     const auto outputFolder = folderMode ? folder : options.output.getParentDirectory();
     if (! outputFolder.isDirectory() && ! outputFolder.existsAsFile())
         plan.foldersToCreate.add (outputFolder);
+    if (! outputFolder.existsAsFile())
+        if (auto error = checkFolderTakesFiles (outputFolder); error.isNotEmpty())
+            plan.errors.add (error);
 
     std::optional<InputFile> sidechain;
     if (options.sidechain.has_value())

@@ -19,8 +19,10 @@ namespace
 
     juce::String parseTail (RenderOptions& options, const juce::String& text)
     {
+        // Digits with at most one decimal point among them: "2", "0.5", ".5", "3.".
         const auto trimmed = text.trim();
-        if (! trimmed.containsOnly ("0123456789.") || trimmed.isEmpty())
+        const auto digits = trimmed.removeCharacters (".");
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || trimmed.length() - digits.length() > 1)
             return "--tail needs a number of seconds (0 or more), not '" + text + "'";
         const double seconds = trimmed.getDoubleValue();
         if (seconds > 60.0)
@@ -61,7 +63,7 @@ namespace
               "Drive the detector from this file (mono or stereo, same sample rate as the input). "
               "Turns extSc on unless --set extSc=0 is given. A shorter side-chain continues as "
               "silence.",
-              [] (RenderOptions& o, const juce::String& v) { o.sidechain = juce::File::getCurrentWorkingDirectory().getChildFile (v); return juce::String(); } },
+              [] (RenderOptions& o, const juce::String& v) { o.sidechain = juce::File::getCurrentWorkingDirectory().getChildFile (v); o.sidechainText = v; return juce::String(); } },
             { "-p", "--preset", "FILE",
               "Load a preset file (.brpreset) first. A bare name without a folder is also looked "
               "up in the plug-in's own preset folder, then among the factory presets "
@@ -214,6 +216,13 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
     if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return result;
 
+    if (options.preset.has_value() && options.preset->trim().isEmpty())
+        result.error = "--preset needs a preset file or name, not an empty text";
+    else if (options.sidechain.has_value() && options.sidechainText.trim().isEmpty())
+        result.error = "--sidechain needs a file name, not an empty text";
+    if (result.error.isNotEmpty())
+        return result;
+
     if (options.inputs.empty())
         result.error = "no input file given (see --help)";
     else if (! options.outputGiven)
@@ -227,9 +236,14 @@ juce::String helpText()
     constexpr int width = 80;
     juce::String text;
     text << "Usage: brimel-render [options] INPUT... -o OUTPUT\n\n"
-         << wrap ("Renders audio files offline through the Brimel Rurev Test plug-in, exactly as a "
-                  "host's offline bounce would. Inputs are WAV, AIFF or FLAC, mono or stereo, at any "
-                  "sample rate. Each output has the input's format, channel count, sample rate and "
+         << wrap ("Renders audio files offline through the Brimel Rurev Test plug-in. Each file "
+                  "goes through a freshly prepared plug-in from its first sample on, so the output "
+                  "equals a host's offline bounce that starts the plug-in at the file's first sample; "
+                  "a host that has played audio or silence through it before the bounce gives a "
+                  "different start (the 40 ms mid/side blend after preparation, auto gain's "
+                  "measurement). Inputs are WAV, AIFF or FLAC (recognised by their content), mono or "
+                  "stereo, at sample rates from 1000 Hz to 768000 Hz, with 8-, 16-, 24- or 32-bit "
+                  "samples. Each output has the input's format, channel count, sample rate and "
                   "bit depth (or 32-bit float with --float). Several inputs are rendered in "
                   "parallel, each exactly as it would be on its own. Outputs are written to a "
                   "temporary file first and moved into place, so a failed or interrupted render "
@@ -264,9 +278,9 @@ juce::String helpText()
                   "done. Without a terminal, or with --quiet, only warnings and errors are printed.", 2, width)
          << "\nExit status:\n"
          << "  0  every file was rendered (warnings may have been printed)\n"
-         << "  1  a file, preset or report could not be read or written; nothing half-written is left\n"
+         << "  1  a file, preset or report could not be read or written, or a file is damaged; nothing half-written is left\n"
          << "  2  the command line is wrong (unknown option or parameter, bad value)\n"
-         << "  130  interrupted (Ctrl-C); unfinished outputs are removed\n";
+         << "  130  interrupted (Ctrl-C, SIGTERM, SIGHUP or SIGPIPE); unfinished outputs are removed\n";
     return text;
 }
 } // namespace brimelrender

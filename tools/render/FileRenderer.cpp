@@ -1,5 +1,8 @@
 #include "FileRenderer.h"
 
+#include "MetadataCopy.h"
+
+#include <cfloat>
 #include <cmath>
 
 namespace brimelrender
@@ -60,6 +63,27 @@ namespace
         return clipped;
     }
 
+    // Absurdly loud input can overflow the plug-in's float output to infinity
+    // (a NaN may follow from it); the file gets the largest finite value of
+    // that sign instead, and zero for a NaN. Ordinary output passes untouched.
+    void keepFinite (float* const* channels, int numChannels, int frames) noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = channels[ch];
+            double sum = 0.0; // finite exactly when every sample is
+            for (int i = 0; i < frames; ++i)
+                sum += (double) x[i];
+            if (std::isfinite (sum))
+                continue;
+            for (int i = 0; i < frames; ++i)
+                if (std::isnan (x[i]))
+                    x[i] = 0.0f;
+                else if (std::isinf (x[i]))
+                    x[i] = std::copysign (FLT_MAX, x[i]);
+        }
+    }
+
     int qualityIndexFor (juce::AudioFormat& format)
     {
         const auto options = format.getQualityOptions();
@@ -91,6 +115,13 @@ namespace
         return result;
     }
 
+    RenderResult cancelled()
+    {
+        RenderResult result;
+        result.status = RenderResult::Status::cancelled;
+        return result;
+    }
+
     struct ProcessorLease
     {
         ProcessorSource& source;
@@ -116,7 +147,9 @@ RenderResult renderFile (const RenderRequest& request,
 {
     RenderResult result;
 
-    auto opened = openAudioFile (formats, request.input, "input");
+    auto opened = openAudioFile (formats, request.input, "input", &cancelRequested);
+    if (opened.cancelled)
+        return cancelled();
     if (opened.error.isNotEmpty())
         return failure (opened.error);
     auto& input = opened.input;
@@ -126,7 +159,9 @@ RenderResult renderFile (const RenderRequest& request,
     std::optional<InputFile> sidechain;
     if (request.sidechain.has_value())
     {
-        auto openedSidechain = openAudioFile (formats, *request.sidechain, "side-chain");
+        auto openedSidechain = openAudioFile (formats, *request.sidechain, "side-chain", &cancelRequested);
+        if (openedSidechain.cancelled)
+            return cancelled();
         if (openedSidechain.error.isNotEmpty())
             return failure (openedSidechain.error);
         if (openedSidechain.input.sampleRate() != input.sampleRate())
@@ -134,6 +169,8 @@ RenderResult renderFile (const RenderRequest& request,
                             + juce::String (openedSidechain.input.sampleRate()) + " Hz but input '"
                             + request.input.getFullPathName() + "' is at " + juce::String (input.sampleRate())
                             + " Hz; resample one of them first");
+        if (openedSidechain.input.warning.isNotEmpty())
+            result.warnings.add (openedSidechain.input.warning);
         sidechain = std::move (openedSidechain.input);
     }
 
@@ -156,6 +193,9 @@ RenderResult renderFile (const RenderRequest& request,
     if (request.observer != nullptr)
         request.observer->prepared (processor, sampleRate);
 
+    if (cancelRequested.load())
+        return cancelled();
+
     juce::TemporaryFile temporary (request.output, juce::TemporaryFile::useHiddenFile);
     bool writeFailed = false;
     auto* stream = new CheckedFileStream (temporary.getFile(), writeFailed);
@@ -165,7 +205,8 @@ RenderResult renderFile (const RenderRequest& request,
         return failure ("cannot write into '" + request.output.getParentDirectory().getFullPathName() + "'");
     }
 
-    const auto metadata = outputFormat.format == input.format ? input.reader->metadataValues : juce::StringPairArray();
+    const auto metadata = outputFormat.format == input.format ? boundedMetadata (input.reader->metadataValues)
+                                                              : juce::StringPairArray();
     std::unique_ptr<juce::AudioFormatWriter> writer (outputFormat.format->createWriterFor (
         stream, sampleRate, (unsigned int) mainChannels, outputFormat.bitsPerSample, metadata,
         qualityIndexFor (*outputFormat.format)));
@@ -187,10 +228,7 @@ RenderResult renderFile (const RenderRequest& request,
     for (juce::int64 position = 0; position < totalFrames; position += kRenderBlockSize)
     {
         if (cancelRequested.load())
-        {
-            result.status = RenderResult::Status::cancelled;
-            return result;
-        }
+            return cancelled();
 
         const int frames = (int) juce::jmin ((juce::int64) kRenderBlockSize, totalFrames - position);
         float* const* channels = block.getArrayOfWritePointers();
@@ -203,6 +241,7 @@ RenderResult renderFile (const RenderRequest& request,
         juce::AudioBuffer<float> view (channels, block.getNumChannels(), frames);
         playHead.setPosition (position);
         processor.processBlock (view, midi);
+        keepFinite (channels, mainChannels, frames);
         if (request.observer != nullptr)
             request.observer->processed (processor, frames);
 

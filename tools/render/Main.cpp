@@ -129,7 +129,8 @@ namespace
         if (options.sidechain.has_value() && ! extScSetByUser)
             extSc->setValueNotifyingHost (1.0f);
         if (extSc->getValue() > 0.5f && ! options.sidechain.has_value())
-            console.warning ("extSc is on but no --sidechain file was given; the detector listens to the input itself");
+            console.warning ("extSc is on but no --sidechain file was given: the detector hears silence, "
+                             "so nothing is reduced (leave extSc off to let it listen to the input)");
 
         settings.parameterValues = captureParameterValues (*processor);
         settings.tailSeconds = processor->getTailLengthSeconds();
@@ -232,8 +233,11 @@ namespace
                 return kExitFileProblem;
             }
 
-        std::signal (SIGINT, requestCancel);
-        std::signal (SIGTERM, requestCancel);
+        // A closed terminal (SIGHUP) or a reader of our messages that went
+        // away (SIGPIPE) stops the batch as Ctrl-C does, so no temporary file
+        // is left half-written.
+        for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+            std::signal (signalNumber, requestCancel);
 
         auto recorders = attachRecorders (options, plan);
         MessageThreadProcessors processors (settings.parameterValues);

@@ -1,6 +1,7 @@
 #include "ParameterValues.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace brimelrender
@@ -66,9 +67,13 @@ namespace
         return "a number";
     }
 
+    // Parameter values are single precision: six significant digits show
+    // them as set (a default of 600 is stored as 599.99994).
     juce::String formatNumber (double value)
     {
-        return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        char text[32];
+        std::snprintf (text, sizeof (text), "%.6g", value);
+        return juce::String (text) == "-0" ? juce::String ("0") : juce::String (text);
     }
 } // namespace
 
@@ -134,8 +139,12 @@ void restoreParameterValues (juce::AudioProcessor& processor, const std::vector<
 
 juce::String describeParameters (juce::AudioProcessor& processor)
 {
-    juce::String text;
-    text << "ID             range                       default   name\n";
+    struct Row
+    {
+        juce::String id, values, defaultText, name;
+    };
+    std::vector<Row> rows { { "ID", "range", "default", "name" } };
+
     for (auto* base : processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
@@ -144,28 +153,38 @@ juce::String describeParameters (juce::AudioProcessor& processor)
         const auto& range = parameter->getNormalisableRange();
         const auto defaultValue = range.convertFrom0to1 (parameter->getDefaultValue());
 
-        juce::String values;
-        juce::String defaultText;
+        Row row { parameter->getParameterID(), {}, {}, parameter->getName (64) };
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
         {
-            values = choiceList (*choice);
-            defaultText = juce::String (juce::roundToInt (defaultValue));
+            row.values = choiceList (*choice);
+            row.defaultText = juce::String (juce::roundToInt (defaultValue));
         }
         else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
         {
-            values = "on/off";
-            defaultText = defaultValue > 0.5f ? "on" : "off";
+            row.values = "on/off";
+            row.defaultText = defaultValue > 0.5f ? "on" : "off";
         }
         else
         {
-            values = formatNumber (range.start) + " to " + formatNumber (range.end) + " " + parameter->getLabel().trim();
-            defaultText = formatNumber (defaultValue);
+            row.values = (formatNumber (range.start) + " to " + formatNumber (range.end) + " " + parameter->getLabel().trim()).trimEnd();
+            row.defaultText = formatNumber (defaultValue);
         }
-
-        text << parameter->getParameterID().paddedRight (' ', 15)
-             << values.paddedRight (' ', 28) << defaultText.paddedRight (' ', 10)
-             << parameter->getName (64) << "\n";
+        rows.push_back (row);
     }
+
+    // Each column as wide as its longest entry, plus a gap.
+    int idWidth = 0, valuesWidth = 0, defaultWidth = 0;
+    for (const auto& row : rows)
+    {
+        idWidth = juce::jmax (idWidth, row.id.length());
+        valuesWidth = juce::jmax (valuesWidth, row.values.length());
+        defaultWidth = juce::jmax (defaultWidth, row.defaultText.length());
+    }
+
+    juce::String text;
+    for (const auto& row : rows)
+        text << row.id.paddedRight (' ', idWidth + 2) << row.values.paddedRight (' ', valuesWidth + 2)
+             << row.defaultText.paddedRight (' ', defaultWidth + 2) << row.name << "\n";
     return text;
 }
 } // namespace brimelrender

@@ -1,21 +1,12 @@
 #include "PresetLoading.h"
 
 #include "state/FactoryPresets.h"
+#include "PresetFileCheck.h"
 
 namespace brimelrender
 {
 namespace
 {
-
-    // True when the document is a parameter tree of this plug-in: some PARAM
-    // child names one of its parameters.
-    bool namesOurParameters (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
-    {
-        for (const auto& child : tree)
-            if (child.hasType ("PARAM") && state.getParameter (child.getProperty ("id").toString()) != nullptr)
-                return true;
-        return false;
-    }
 
     PresetLookup found (const juce::File& file) { return { file, {}, {} }; }
     PresetLookup failed (const juce::String& error) { return { {}, error, {} }; }
@@ -23,6 +14,8 @@ namespace
 
 PresetLookup findPreset (const juce::String& nameOrPath)
 {
+    if (nameOrPath.trim().isEmpty())
+        return { {}, "--preset needs a preset file or name, not an empty text" };
     const auto asGiven = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
     if (asGiven.existsAsFile())
         return found (asGiven);
@@ -65,17 +58,10 @@ juce::String describeFactoryPresets()
 
 juce::String loadPresetFile (DUVodADAudioProcessor& processor, const juce::File& file)
 {
-    const auto name = file.getFullPathName();
-    auto xml = juce::parseXML (file);
-    if (xml == nullptr)
-        return "preset '" + name + "' is not a readable preset file (no XML inside)";
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || ! namesOurParameters (tree, processor.apvts))
-        return "preset '" + name + "' holds no Brimel Rurev Test parameters";
-
+    if (auto error = checkPresetFile (file, processor.apvts); error.isNotEmpty())
+        return error;
     if (! processor.presetManager.loadPreset (file))
-        return "preset '" + name + "' could not be loaded";
+        return "preset '" + file.getFullPathName() + "' could not be loaded";
     return {};
 }
 } // namespace brimelrender

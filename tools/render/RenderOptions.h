@@ -22,6 +22,7 @@ namespace brimelrender
         juce::String outputText; // as typed: a trailing slash asks for a folder
         bool outputGiven = false;
         std::optional<juce::File> sidechain;
+        juce::String sidechainText; // as typed
         std::optional<juce::String> preset;
         std::vector<ParameterAssignment> assignments;
         bool floatOutput = false;
