@@ -15,7 +15,7 @@ namespace
 PresetLookup findPreset (const juce::String& nameOrPath)
 {
     if (nameOrPath.trim().isEmpty())
-        return { {}, "--preset needs a preset file or name, not an empty text" };
+        return failed ("--preset needs a preset file or name, not an empty text");
     const auto asGiven = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
     if (asGiven.existsAsFile())
         return found (asGiven);
