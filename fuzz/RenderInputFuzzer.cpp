@@ -21,12 +21,6 @@ namespace
         std::abort();
     }
 
-    brimelrender::AudioFileFormats& formats()
-    {
-        static auto* instance = new brimelrender::AudioFileFormats();
-        return *instance;
-    }
-
     // A scratch folder for the whole run, removed at exit.
     const juce::File& inputFile()
     {
@@ -57,9 +51,9 @@ namespace
         }
     }
 
-    void writeWithTheBoundedMetadata (brimelrender::InputFile& input)
+    void writeWithTheBoundedMetadata (brimelrender::AudioFileFormats& formats, brimelrender::InputFile& input)
     {
-        const auto output = brimelrender::chooseOutputFormat (formats(), input, false);
+        const auto output = brimelrender::chooseOutputFormat (formats, input, false);
         if (output.format != input.format)
             return;
 
@@ -79,21 +73,18 @@ namespace
     }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    formats();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (! inputFile().replaceWithData (data, size))
         broken ("could not write the input file");
 
-    auto opened = brimelrender::openAudioFile (formats(), inputFile(), "input");
+    // A new set of formats for every input: they remember inspections by file
+    // name, size and time, and every input here reuses one file name.
+    brimelrender::AudioFileFormats formats;
+    auto opened = brimelrender::openAudioFile (formats, inputFile(), "input");
     if (opened.error.isNotEmpty())
         return 0;
     readEverythingPromised (opened.input);
-    writeWithTheBoundedMetadata (opened.input);
+    writeWithTheBoundedMetadata (formats, opened.input);
     return 0;
 }
