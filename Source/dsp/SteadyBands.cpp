@@ -9,22 +9,64 @@
 #include "DynamicEQEngine.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace duvodad
 {
 
 namespace
 {
-    // One band of a group: its gain glide inputs and the planned
-    // recomputations (bit i of changes[ch]: new gain before sample i).
+    // The coefficients of a band filter, both channels side by side.
+    struct CoefficientSet
+    {
+        Double2 b0, b1, b2, a1, a2;
+
+        static CoefficientSet of (const BandFilter& f) noexcept
+        {
+            return { Double2::loadAligned (f.b0), Double2::loadAligned (f.b1), Double2::loadAligned (f.b2),
+                     Double2::loadAligned (f.a1), Double2::loadAligned (f.a2) };
+        }
+
+        void storeTo (BandFilter& f) const noexcept
+        {
+            b0.store (f.b0);
+            b1.store (f.b1);
+            b2.store (f.b2);
+            a1.store (f.a1);
+            a2.store (f.a2);
+        }
+
+        // BandFilter::setGain for both channels at once (the same operations lane by lane).
+        static CoefficientSet forGains (const BandFilter& f, double gainDb0, double gainDb1) noexcept
+        {
+            const Double2 a = Double2::of (gainToAmplitude (gainDb0), gainToAmplitude (gainDb1));
+            const Double2 alpha = Double2::fill (f.alpha), one = Double2::fill (1.0);
+            const Double2 alphaOverA = alpha / a, alphaTimesA = alpha * a;
+            const Double2 norm = one + alphaOverA;
+            const Double2 b1 = Double2::fill (-2.0 * f.cosW0) / norm;
+            return { (one + alphaTimesA) / norm, b1, (one - alphaTimesA) / norm, b1, (one - alphaOverA) / norm };
+        }
+
+        static CoefficientSet select (Mask2 m, const CoefficientSet& t, const CoefficientSet& e) noexcept
+        {
+            return { duvodad::select (m, t.b0, e.b0), duvodad::select (m, t.b1, e.b1), duvodad::select (m, t.b2, e.b2),
+                     duvodad::select (m, t.a1, e.a1), duvodad::select (m, t.a2, e.a2) };
+        }
+    };
+
+    // One band of a group: its gain glide inputs, the planned recomputations
+    // (bit i of changes[ch]: new gain before sample i) and the coefficients
+    // that result, one set per recomputation in the order they take effect.
     struct SteadyLane
     {
         BandFilter* f = nullptr;
         double t[2] {}, g[2] {}, a[2] {}, r[2] {}, last[2] {};
         double m = 0.0;
         uint32_t changes[2] {};
-        double changedGain[2][kHop]; // read only where a change is planned
+        double plannedGain[2][kHop]; // the applied gain at every sample
+        CoefficientSet coefficients[kHop + 1];
     };
 
     // A pair of glides computed side by side: two bands' channel 0 when the
@@ -50,39 +92,32 @@ namespace
         }
 
         // Cut smoothing toward the target, the applied gain toward -cut, and a
-        // recomputation wherever the gain has moved far enough.
+        // recomputation wherever the gain has moved far enough. No branch: the
+        // pattern of recomputations is what the processor cannot predict.
         inline void step (int i) noexcept
         {
             cut = target + (cut - target) * coef;
             gain = gain * smooth - oneMinusSmooth * cut;
-            if (const int moved = laneBits (greaterThan (abs (gain - last), Double2::fill (kCoefficientStepDb))))
-                planChange (i, moved);
-        }
-
-        void planChange (int i, int moved) noexcept
-        {
-            alignas (16) double gains[2], lasts[2];
-            gain.store (gains);
-            last.store (lasts);
-            for (int e = 0; e < 2; ++e)
-                if ((moved & (1 << e)) != 0)
-                {
-                    lasts[e] = gains[e];
-                    lane[e]->changes[channel[e]] |= 1u << i;
-                    lane[e]->changedGain[channel[e]][i] = gains[e];
-                }
-            last = Double2::load (lasts);
+            const Mask2 moved = greaterThan (abs (gain - last), Double2::fill (kCoefficientStepDb));
+            last = duvodad::select (moved, gain, last);
+            const auto bits = static_cast<uint32_t> (laneBits (moved));
+            lane[0]->plannedGain[channel[0]][i] = gain.lane0();
+            lane[1]->plannedGain[channel[1]][i] = gain.lane1();
+            lane[0]->changes[channel[0]] |= (bits & 1u) << i;
+            lane[1]->changes[channel[1]] |= (bits >> 1) << i;
         }
 
         void store() const noexcept
         {
-            alignas (16) double g[2], a[2];
+            alignas (16) double g[2], a[2], l[2];
             cut.store (g);
             gain.store (a);
+            last.store (l);
             for (int e = 0; e < 2; ++e)
             {
                 lane[e]->g[channel[e]] = g[e];
                 lane[e]->a[channel[e]] = a[e];
+                lane[e]->last[channel[e]] = l[e];
             }
         }
     };
@@ -128,114 +163,129 @@ namespace
             pairs[p].store();
     }
 
-    // Puts the planned gain of sample i into the band's coefficients.
-    void applyChanges (SteadyLane& lane, int i, bool linked) noexcept
+    // The coefficient sets of a lane: the filter's present set, then one more
+    // for every sample with a recomputation. Linked channels share channel 0's
+    // gain. The last set and gains go back into the filter.
+    void planCoefficients (SteadyLane& lane, bool linked) noexcept
     {
         auto& f = *lane.f;
-        for (int ch = 0; ch < (linked ? 1 : 2); ++ch)
-            if ((lane.changes[ch] & (1u << i)) != 0)
-            {
-                const double gainDb = lane.changedGain[ch][i];
-                f.lastGainDb[ch] = gainDb;
-                f.setGain (ch, gainDb);
-                if (linked)
-                    copyCoefficientsToChannel1 (f);
-            }
+        lane.coefficients[0] = CoefficientSet::of (f);
+        uint32_t pending = linked ? lane.changes[0] : lane.changes[0] | lane.changes[1];
+        int k = 0;
+        while (pending != 0)
+        {
+            const int i = __builtin_ctz (pending);
+            pending &= pending - 1;
+            const double g0 = lane.plannedGain[0][i];
+            const double g1 = linked ? g0 : lane.plannedGain[1][i];
+            const Mask2 changed = linked ? laneMask (true, true)
+                                         : laneMask (((lane.changes[0] >> i) & 1u) != 0, ((lane.changes[1] >> i) & 1u) != 0);
+            lane.coefficients[k + 1] = CoefficientSet::select (changed, CoefficientSet::forGains (f, g0, g1),
+                                                               lane.coefficients[k]);
+            ++k;
+        }
+        lane.coefficients[k].storeTo (f);
+        f.lastGainDb[0] = lane.last[0];
+        f.lastGainDb[1] = linked ? lane.last[0] : lane.last[1];
     }
 
-    // One lane's sample with the states in the band filter itself.
-    inline void filterLaneSample (SteadyLane& lane, Double2* x, int i, bool linked, bool stereo) noexcept
+    // N lanes in series over the chunk, with their states in registers. Lane q
+    // works on sample j - q in step j, so the filter recursions of a step are
+    // independent of one another and overlap in the processor instead of
+    // waiting on each other. Each lane filters x[i] in place, right after the
+    // lane before it did; a lane moves on to its next coefficient set at each
+    // planned recomputation.
+    template <int N, bool Stereo>
+    struct SeriesLanes
     {
-        if (((lane.changes[0] | lane.changes[1]) & (1u << i)) != 0)
-            applyChanges (lane, i, linked);
-        x[i] = stereo ? filterBothChannels (*lane.f, x[i]) : filterChannels (*lane.f, x[i], laneMask (true, false));
-    }
-
-    // Lanes in series over the chunk. Lane q works on sample j - q in step j,
-    // so the filter recursions of a step are independent of one another and
-    // overlap in the processor instead of waiting on each other. Each lane
-    // filters x[i] in place, right after the lane before it did.
-    void filterStepInMemory (SteadyLane* lanes, int count, Double2* x, int j, int len, bool linked, bool stereo) noexcept
-    {
-        for (int q = count - 1; q >= 0; --q)
-            if (j - q >= 0 && j - q < len)
-                filterLaneSample (lanes[q], x, j - q, linked, stereo);
-    }
-
-    // Four lanes with their states in registers throughout. A planned change
-    // only rewrites coefficients, which are read from the filters every step.
-    template <bool Stereo>
-    struct FourLanes
-    {
-        SteadyLane* lanes;
+        const SteadyLane* lanes;
         Double2* x;
         int len;
-        bool linked;
-        Double2 s1[4], s2[4];
-        uint32_t changes[4];
+        static constexpr size_t kLanes = N;
+        Double2 s1[kLanes], s2[kLanes];
+        uint32_t changes[kLanes];
+        int set[kLanes];
 
-        template <int q, bool CheckChanges>
+        template <int q>
         inline void lane (int i) noexcept
         {
-            if (CheckChanges && (changes[q] & (1u << i)) != 0)
-                applyChanges (lanes[q], i, linked);
+            set[q] += static_cast<int> ((changes[q] >> i) & 1u);
+            const CoefficientSet& c = lanes[q].coefficients[set[q]];
+            const Double2 in = x[i];
+            const Double2 y = c.b0 * in + s1[q];
+            const Double2 n1 = c.b1 * in - c.a1 * y + s2[q];
+            const Double2 n2 = c.b2 * in - c.a2 * y;
             if constexpr (Stereo)
-                x[i] = biquadStep (*lanes[q].f, x[i], s1[q], s2[q]);
+            {
+                s1[q] = n1;
+                s2[q] = n2;
+                x[i] = y;
+            }
             else
-                x[i] = biquadStepMasked (*lanes[q].f, x[i], s1[q], s2[q], laneMask (true, false));
+            {
+                // Mono: channel 1 passes unchanged and keeps its states.
+                const Mask2 left = laneMask (true, false);
+                s1[q] = select (left, n1, s1[q]);
+                s2[q] = select (left, n2, s2[q]);
+                x[i] = select (left, y, in);
+            }
         }
 
-        template <bool CheckChanges>
-        inline void fullStep (int j) noexcept
+        template <int q>
+        inline void laneIfInRange (int j) noexcept
         {
-            lane<3, CheckChanges> (j - 3);
-            lane<2, CheckChanges> (j - 2);
-            lane<1, CheckChanges> (j - 1);
-            lane<0, CheckChanges> (j);
+            if (j - q >= 0 && j - q < len)
+                lane<q> (j - q);
+        }
+
+        template <int... q>
+        inline void fullStep (int j, std::integer_sequence<int, q...>) noexcept
+        {
+            (lane<N - 1 - q> (j - (N - 1 - q)), ...);
+        }
+
+        template <int... q>
+        inline void edgeStep (int j, std::integer_sequence<int, q...>) noexcept
+        {
+            (laneIfInRange<N - 1 - q> (j), ...);
         }
 
         void run() noexcept
         {
-            uint32_t changeSteps = 0; // bit j: some lane has a planned change in step j
-            for (int q = 0; q < 4; ++q)
+            for (int q = 0; q < N; ++q)
             {
                 s1[q] = Double2::loadAligned (lanes[q].f->s1);
                 s2[q] = Double2::loadAligned (lanes[q].f->s2);
                 changes[q] = lanes[q].changes[0] | lanes[q].changes[1];
-                changeSteps |= changes[q] << q;
+                set[q] = 0;
             }
 
-            // Steps 0..2: only the first lanes have a sample yet.
-            lane<0, true> (0);
-            lane<1, true> (0);
-            lane<0, true> (1);
-            lane<2, true> (0);
-            lane<1, true> (1);
-            lane<0, true> (2);
+            const auto all = std::make_integer_sequence<int, N>();
+            const int steps = len + N - 1;
+            int j = 0;
+            for (; j < N - 1 && j < steps; ++j)
+                edgeStep (j, all);
+            for (; j < len; ++j)
+                fullStep (j, all);
+            for (; j < steps; ++j)
+                edgeStep (j, all);
 
-            for (int j = 3; j < len; ++j)
-            {
-                if ((changeSteps & (1u << j)) == 0)
-                    fullStep<false> (j);
-                else
-                    fullStep<true> (j);
-            }
-
-            // Steps len..len + 2: the last lanes finish.
-            lane<3, true> (len - 3);
-            lane<2, true> (len - 2);
-            lane<1, true> (len - 1);
-            lane<3, true> (len - 2);
-            lane<2, true> (len - 1);
-            lane<3, true> (len - 1);
-
-            for (int q = 0; q < 4; ++q)
+            for (int q = 0; q < N; ++q)
             {
                 s1[q].store (lanes[q].f->s1);
                 s2[q].store (lanes[q].f->s2);
             }
         }
     };
+
+    template <int N>
+    void filterLanes (const SteadyLane* lanes, Double2* x, int len, bool stereo) noexcept
+    {
+        if (stereo)
+            SeriesLanes<N, true> { lanes, x, len, {}, {}, {}, {} }.run();
+        else
+            SeriesLanes<N, false> { lanes, x, len, {}, {}, {}, {} }.run();
+    }
 } // namespace
 
 void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept
@@ -259,18 +309,15 @@ void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, i
     }
 
     planGains (lanes, count, linked, len);
+    for (int q = 0; q < count; ++q)
+        planCoefficients (lanes[q], linked);
 
-    if (count == 4 && len >= 3)
+    switch (count)
     {
-        if (stereo)
-            FourLanes<true> { lanes, x, len, linked, {}, {}, {} }.run();
-        else
-            FourLanes<false> { lanes, x, len, linked, {}, {}, {} }.run();
-    }
-    else
-    {
-        for (int j = 0; j < len + count - 1; ++j)
-            filterStepInMemory (lanes, count, x, j, len, linked, stereo);
+        case 1: filterLanes<1> (lanes, x, len, stereo); break;
+        case 2: filterLanes<2> (lanes, x, len, stereo); break;
+        case 3: filterLanes<3> (lanes, x, len, stereo); break;
+        default: filterLanes<4> (lanes, x, len, stereo); break;
     }
 
     for (int q = 0; q < count; ++q)
