@@ -132,6 +132,15 @@ struct SourceReader
     }
 };
 
+// The timed loop on its own, so that an instruction counter can be limited to
+// it (valgrind --tool=callgrind --toggle-collect='*timedBlocks*').
+template <typename OneBlock>
+[[gnu::noinline]] void timedBlocks (benchmark::State& state, OneBlock& oneBlock)
+{
+    for (auto _ : state)
+        oneBlock();
+}
+
 // Runs one second first, so that cuts (or the idle state) are established,
 // then times the benchmark's iterations of oneBlock.
 template <typename OneBlock>
@@ -142,8 +151,7 @@ void timeBlocks (benchmark::State& state, double fs, OneBlock&& oneBlock)
 
     const double cpuStart = threadCpuSeconds();
     const uint64_t ticksStart = timeStampTicks();
-    for (auto _ : state)
-        oneBlock();
+    timedBlocks (state, oneBlock);
     const double ticks = static_cast<double> (timeStampTicks() - ticksStart);
     const double cpuSeconds = threadCpuSeconds() - cpuStart;
 

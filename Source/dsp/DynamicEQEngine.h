@@ -271,6 +271,17 @@ public:
     // tests use it to prove that.
     bool generalBandPathOnly = false;
 
+    // The widest vector code the processor runs, chosen at preparation. Every
+    // path gives the same output bits; tests clear allowAvx2 before preparing
+    // to compare them.
+    enum class VectorPath
+    {
+        twoWide,
+        avx2
+    };
+    VectorPath vectorPath = VectorPath::twoWide;
+    bool allowAvx2 = true;
+
 private:
     // The buffers of one block as process sees them.
     struct BlockIo
