@@ -12,6 +12,8 @@
 namespace duvodad
 {
 
+struct SteadyLane;
+
 constexpr int kMaxBands = 128;  // capacity of every per-band array
 constexpr int kHop = 16;        // samples per control period (one hop)
 constexpr int kRingSize = 16384; // samples per channel in each display ring
@@ -359,13 +361,14 @@ private:
         steady,  // the filters stay on with the cut above the activation level
         moving   // may switch on or off: the general per-sample path
     };
-    static constexpr int kMaxSteadyGroup = 4;
+    static constexpr int kMaxSteadyGroup = 4; // steady bands filtered together
 
     void runBandFilters (const BlockIo& io, int pos, int len) noexcept;
     BandMotion classifyBand (int band) const noexcept;
     void runQuietBand (int band, int len) noexcept;
     void runMovingBand (int band, Double2* x, int len, bool stereo) noexcept;
-    void runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept;
+    void planSteadyBands (const int* bands, int count, SteadyLane* lanes, int len) noexcept;
+    void filterSteadyBands (const SteadyLane* lanes, int count, Double2* x, int len, bool stereo) noexcept;
     void updateBandChannel (int band, int ch) noexcept;
     void followLinkedChannel (int band) noexcept;
     static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;

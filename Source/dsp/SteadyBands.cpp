@@ -7,6 +7,7 @@
 // placed at their samples: the same numbers as the general per-sample path.
 #include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
+#include "SteadyLane.h"
 
 #include <cmath>
 #include <cstddef>
@@ -18,149 +19,115 @@ namespace duvodad
 
 namespace
 {
-    // The coefficients of a band filter, both channels side by side.
-    struct CoefficientSet
-    {
-        Double2 b0, b1, b2, a1, a2;
-
-        static CoefficientSet of (const BandFilter& f) noexcept
-        {
-            return { Double2::loadAligned (f.b0), Double2::loadAligned (f.b1), Double2::loadAligned (f.b2),
-                     Double2::loadAligned (f.a1), Double2::loadAligned (f.a2) };
-        }
-
-        void storeTo (BandFilter& f) const noexcept
-        {
-            b0.store (f.b0);
-            b1.store (f.b1);
-            b2.store (f.b2);
-            a1.store (f.a1);
-            a2.store (f.a2);
-        }
-
-        // BandFilter::setGain for both channels at once (the same operations lane by lane).
-        static CoefficientSet forGains (const BandFilter& f, double gainDb0, double gainDb1) noexcept
-        {
-            const Double2 a = Double2::of (gainToAmplitude (gainDb0), gainToAmplitude (gainDb1));
-            const Double2 alpha = Double2::fill (f.alpha), one = Double2::fill (1.0);
-            const Double2 alphaOverA = alpha / a, alphaTimesA = alpha * a;
-            const Double2 norm = one + alphaOverA;
-            const Double2 b1 = Double2::fill (-2.0 * f.cosW0) / norm;
-            return { (one + alphaTimesA) / norm, b1, (one - alphaTimesA) / norm, b1, (one - alphaOverA) / norm };
-        }
-
-        static CoefficientSet select (Mask2 m, const CoefficientSet& t, const CoefficientSet& e) noexcept
-        {
-            return { duvodad::select (m, t.b0, e.b0), duvodad::select (m, t.b1, e.b1), duvodad::select (m, t.b2, e.b2),
-                     duvodad::select (m, t.a1, e.a1), duvodad::select (m, t.a2, e.a2) };
-        }
-    };
-
-    // One band of a group: its gain glide inputs, the planned recomputations
-    // (bit i of changes[ch]: new gain before sample i) and the coefficients
-    // that result, one set per recomputation in the order they take effect.
-    struct SteadyLane
-    {
-        BandFilter* f = nullptr;
-        double t[2] {}, g[2] {}, a[2] {}, r[2] {}, last[2] {};
-        double m = 0.0;
-        uint32_t changes[2] {};
-        double plannedGain[2][kHop]; // the applied gain at every sample
-        CoefficientSet coefficients[kHop + 1];
-    };
-
     // A pair of glides computed side by side: two bands' channel 0 when the
-    // channels are linked, or one band's two channels.
+    // channels are linked, or one band's two channels. The applied gain of
+    // every sample goes to the first lane's buffer, the pair's two lanes
+    // interleaved.
     struct GlidePair
     {
         SteadyLane* lane[2];
         int channel[2];
-        Double2 target, coef, smooth, oneMinusSmooth, cut, gain, last;
+    };
 
-        void load() noexcept
+    // Bits 0, 2, 4, ... of x packed into bits 0, 1, 2, ...
+    inline uint32_t evenBits (uint32_t x) noexcept
+    {
+        x &= 0x55555555u;
+        x = (x | (x >> 1)) & 0x33333333u;
+        x = (x | (x >> 2)) & 0x0f0f0f0fu;
+        x = (x | (x >> 4)) & 0x00ff00ffu;
+        return (x | (x >> 8)) & 0x0000ffffu;
+    }
+
+    // P pairs over the chunk, with their glides in registers and P independent
+    // recursions in flight. Per sample: cut smoothing toward the target, the
+    // applied gain toward -cut, and a recomputation wherever the gain has moved
+    // far enough since the last one. No branch: the pattern of recomputations
+    // is what the processor cannot predict.
+    template <int P>
+    void glidePairs (const GlidePair* pairs, int len) noexcept
+    {
+        constexpr size_t n = P;
+        Double2 target[n], coef[n], smooth[n], oneMinusSmooth[n], cut[n], gain[n], last[n];
+        uint32_t moved[n];
+        double* gains[n];
+        for (size_t k = 0; k < n; ++k)
         {
-            auto& l0 = *lane[0];
-            auto& l1 = *lane[1];
-            const int c0 = channel[0], c1 = channel[1];
-            target = Double2::of (l0.t[c0], l1.t[c1]);
-            coef = Double2::of (l0.r[c0], l1.r[c1]);
-            cut = Double2::of (l0.g[c0], l1.g[c1]);
-            gain = Double2::of (l0.a[c0], l1.a[c1]);
-            last = Double2::of (l0.last[c0], l1.last[c1]);
-            smooth = Double2::of (l0.m, l1.m);
-            oneMinusSmooth = Double2::of (1.0 - l0.m, 1.0 - l1.m);
+            const auto& l0 = *pairs[k].lane[0];
+            const auto& l1 = *pairs[k].lane[1];
+            const int c0 = pairs[k].channel[0], c1 = pairs[k].channel[1];
+            target[k] = Double2::of (l0.t[c0], l1.t[c1]);
+            coef[k] = Double2::of (l0.r[c0], l1.r[c1]);
+            cut[k] = Double2::of (l0.g[c0], l1.g[c1]);
+            gain[k] = Double2::of (l0.a[c0], l1.a[c1]);
+            last[k] = Double2::of (l0.last[c0], l1.last[c1]);
+            smooth[k] = Double2::of (l0.m, l1.m);
+            oneMinusSmooth[k] = Double2::of (1.0 - l0.m, 1.0 - l1.m);
+            moved[k] = 0;
+            gains[k] = pairs[k].lane[0]->pairGains;
         }
 
-        // Cut smoothing toward the target, the applied gain toward -cut, and a
-        // recomputation wherever the gain has moved far enough. No branch: the
-        // pattern of recomputations is what the processor cannot predict.
-        inline void step (int i) noexcept
-        {
-            cut = target + (cut - target) * coef;
-            gain = gain * smooth - oneMinusSmooth * cut;
-            const Mask2 moved = greaterThan (abs (gain - last), Double2::fill (kCoefficientStepDb));
-            last = duvodad::select (moved, gain, last);
-            const auto bits = static_cast<uint32_t> (laneBits (moved));
-            lane[0]->plannedGain[channel[0]][i] = gain.lane0();
-            lane[1]->plannedGain[channel[1]][i] = gain.lane1();
-            lane[0]->changes[channel[0]] |= (bits & 1u) << i;
-            lane[1]->changes[channel[1]] |= (bits >> 1) << i;
-        }
+        const Double2 stepDb = Double2::fill (kCoefficientStepDb);
+        for (int i = 0; i < len; ++i)
+            for (size_t k = 0; k < n; ++k)
+            {
+                cut[k] = target[k] + (cut[k] - target[k]) * coef[k];
+                gain[k] = gain[k] * smooth[k] - oneMinusSmooth[k] * cut[k];
+                const Mask2 m = greaterThan (abs (gain[k] - last[k]), stepDb);
+                last[k] = duvodad::select (m, gain[k], last[k]);
+                gain[k].store (gains[k] + 2 * i);
+                moved[k] |= static_cast<uint32_t> (laneBits (m)) << (2 * i);
+            }
 
-        void store() const noexcept
+        for (size_t k = 0; k < n; ++k)
         {
             alignas (16) double g[2], a[2], l[2];
-            cut.store (g);
-            gain.store (a);
-            last.store (l);
+            cut[k].store (g);
+            gain[k].store (a);
+            last[k].store (l);
             for (int e = 0; e < 2; ++e)
             {
-                lane[e]->g[channel[e]] = g[e];
-                lane[e]->a[channel[e]] = a[e];
-                lane[e]->last[channel[e]] = l[e];
+                auto& lane = *pairs[k].lane[e];
+                const int ch = pairs[k].channel[e];
+                lane.g[ch] = g[e];
+                lane.a[ch] = a[e];
+                lane.last[ch] = l[e];
+                lane.changes[ch] |= evenBits (moved[k] >> e);
+                lane.plannedGain[ch] = gains[k] + e;
             }
         }
-    };
+    }
 
     // Works out the gain path of every lane over the chunk.
     void planGains (SteadyLane* lanes, int count, bool linked, int len) noexcept
     {
         // With linked channels an odd band is paired with itself; its second
         // result is the same and is simply written twice.
-        GlidePair pairs[4];
+        GlidePair pairs[kMaxPlannedLanes];
         int pairCount = 0;
         if (linked)
         {
             for (int q = 0; q < count; q += 2)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q + 1 < count ? q + 1 : q] }, { 0, 0 }, {}, {}, {}, {}, {}, {}, {} };
+                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q + 1 < count ? q + 1 : q] }, { 0, 0 } };
         }
         else
         {
             for (int q = 0; q < count; ++q)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q] }, { 0, 1 }, {}, {}, {}, {}, {}, {}, {} };
+                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q] }, { 0, 1 } };
         }
 
-        for (int p = 0; p < pairCount; ++p)
-            pairs[p].load();
-
-        // Two pairs per pass keep two independent glides in flight.
-        if (pairCount == 2)
+        for (int p = 0; p < pairCount;)
         {
-            for (int i = 0; i < len; ++i)
+            const int left = pairCount - p;
+            switch (left >= 4 ? 4 : left)
             {
-                pairs[0].step (i);
-                pairs[1].step (i);
+                case 1: glidePairs<1> (pairs + p, len); break;
+                case 2: glidePairs<2> (pairs + p, len); break;
+                case 3: glidePairs<3> (pairs + p, len); break;
+                default: glidePairs<4> (pairs + p, len); break;
             }
+            p += 4;
         }
-        else
-        {
-            for (int i = 0; i < len; ++i)
-                for (int p = 0; p < pairCount; ++p)
-                    pairs[p].step (i);
-        }
-
-        for (int p = 0; p < pairCount; ++p)
-            pairs[p].store();
     }
 
     // The coefficient sets of a lane: the filter's present set, then one more
@@ -176,8 +143,8 @@ namespace
         {
             const int i = __builtin_ctz (pending);
             pending &= pending - 1;
-            const double g0 = lane.plannedGain[0][i];
-            const double g1 = linked ? g0 : lane.plannedGain[1][i];
+            const double g0 = lane.plannedGain[0][2 * i];
+            const double g1 = linked ? g0 : lane.plannedGain[1][2 * i];
             const Mask2 changed = linked ? laneMask (true, true)
                                          : laneMask (((lane.changes[0] >> i) & 1u) != 0, ((lane.changes[1] >> i) & 1u) != 0);
             lane.coefficients[k + 1] = CoefficientSet::select (changed, CoefficientSet::forGains (f, g0, g1),
@@ -195,7 +162,7 @@ namespace
     // waiting on each other. Each lane filters x[i] in place, right after the
     // lane before it did; a lane moves on to its next coefficient set at each
     // planned recomputation.
-    template <int N, bool Stereo>
+    template <int N, bool Stereo, bool Changes>
     struct SeriesLanes
     {
         const SteadyLane* lanes;
@@ -209,8 +176,9 @@ namespace
         template <int q>
         inline void lane (int i) noexcept
         {
-            set[q] += static_cast<int> ((changes[q] >> i) & 1u);
-            const CoefficientSet& c = lanes[q].coefficients[set[q]];
+            if constexpr (Changes)
+                set[q] += static_cast<int> ((changes[q] >> i) & 1u);
+            const CoefficientSet& c = lanes[q].coefficients[Changes ? set[q] : 0];
             const Double2 in = x[i];
             const Double2 y = c.b0 * in + s1[q];
             const Double2 n1 = c.b1 * in - c.a1 * y + s2[q];
@@ -278,25 +246,38 @@ namespace
         }
     };
 
+    template <int N, bool Stereo>
+    void filterLanes (const SteadyLane* lanes, Double2* x, int len) noexcept
+    {
+        uint32_t changes = 0;
+        for (int q = 0; q < N; ++q)
+            changes |= lanes[q].changes[0] | lanes[q].changes[1];
+        // Without any recomputation every step reads the same coefficients.
+        if (changes == 0)
+            SeriesLanes<N, Stereo, false> { lanes, x, len, {}, {}, {}, {} }.run();
+        else
+            SeriesLanes<N, Stereo, true> { lanes, x, len, {}, {}, {}, {} }.run();
+    }
+
     template <int N>
     void filterLanes (const SteadyLane* lanes, Double2* x, int len, bool stereo) noexcept
     {
         if (stereo)
-            SeriesLanes<N, true> { lanes, x, len, {}, {}, {}, {} }.run();
+            filterLanes<N, true> (lanes, x, len);
         else
-            SeriesLanes<N, false> { lanes, x, len, {}, {}, {}, {} }.run();
+            filterLanes<N, false> (lanes, x, len);
     }
 } // namespace
 
-void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept
+void DynamicEQEngine::planSteadyBands (const int* bands, int count, SteadyLane* lanes, int len) noexcept
 {
-    SteadyLane lanes[kMaxSteadyGroup];
     for (int q = 0; q < count; ++q)
     {
         const int b = bands[q];
         auto& lane = lanes[q];
         lane.f = &bandFilters[b];
         lane.m = gainSmoothCoef[b];
+        lane.changes[0] = lane.changes[1] = 0;
         for (int ch = 0; ch < 2; ++ch)
         {
             lane.t[ch] = grTarget[ch][b];
@@ -309,19 +290,10 @@ void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, i
     }
 
     planGains (lanes, count, linked, len);
+
     for (int q = 0; q < count; ++q)
+    {
         planCoefficients (lanes[q], linked);
-
-    switch (count)
-    {
-        case 1: filterLanes<1> (lanes, x, len, stereo); break;
-        case 2: filterLanes<2> (lanes, x, len, stereo); break;
-        case 3: filterLanes<3> (lanes, x, len, stereo); break;
-        default: filterLanes<4> (lanes, x, len, stereo); break;
-    }
-
-    for (int q = 0; q < count; ++q)
-    {
         const int b = bands[q];
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -329,6 +301,17 @@ void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, i
             grSmoothed[ch][b] = lanes[q].g[from];
             appliedGainDb[ch][b] = lanes[q].a[from];
         }
+    }
+}
+
+void DynamicEQEngine::filterSteadyBands (const SteadyLane* lanes, int count, Double2* x, int len, bool stereo) noexcept
+{
+    switch (count)
+    {
+        case 1: filterLanes<1> (lanes, x, len, stereo); break;
+        case 2: filterLanes<2> (lanes, x, len, stereo); break;
+        case 3: filterLanes<3> (lanes, x, len, stereo); break;
+        default: filterLanes<4> (lanes, x, len, stereo); break;
     }
 }
 
