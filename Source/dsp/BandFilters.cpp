@@ -1,5 +1,6 @@
 #include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
+#include "GlideBatch.h"
 #include "SteadyLane.h"
 
 #include <algorithm>
@@ -265,6 +266,7 @@ void DynamicEQEngine::runBandFilters (const BlockIo& io, int pos, int len) noexc
     // The gain paths of two groups are planned together, so that more
     // independent glides are in flight.
     SteadyLane lanes[kMaxPlannedLanes];
+    GlideBatch glides;
     int plannedFrom = 0, plannedTo = 0;
     for (int s = 0; s < stepCount; ++s)
     {
@@ -283,7 +285,7 @@ void DynamicEQEngine::runBandFilters (const BlockIo& io, int pos, int len) noexc
                     count += steps[next].count;
                     break;
                 }
-            planSteadyBands (steadyBands + step.first, count, lanes, len);
+            planSteadyBands (steadyBands + step.first, count, lanes, glides, len);
             plannedFrom = step.first;
             plannedTo = step.first + count;
         }

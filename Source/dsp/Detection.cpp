@@ -1,24 +1,16 @@
 #include "DynamicEQEngine.h"
 #include "Simd2.h"
 
-#include "DetectorBandsAvx2.h"
+#include "Avx2Kernels.h"
 
 #include <cmath>
 #include <cstddef>
 
-#define DUVODAD_DETECTOR_KERNEL_NS twoWide
+#include "TwoWideLanes.h"
 #include "DetectorBandKernel.h"
 
 namespace duvodad
 {
-
-namespace twoWide
-{
-    template <> inline Double2 loadLanes<Double2> (const double* p) noexcept { return Double2::load (p); }
-    template <> inline void storeLanes<Double2> (double* p, Double2 x) noexcept { x.store (p); }
-    template <> inline Double2 broadcast<Double2> (double x) noexcept { return Double2::fill (x); }
-    template <> constexpr int laneCount<Double2> = 2;
-} // namespace twoWide
 
 namespace
 {

@@ -2,17 +2,11 @@
 
 // The detector bands' inner loop, written once for any lane type V (double,
 // or a vector of adjacent bands) and compiled by each instruction-set unit
-// into a namespace of its own, so the linker never mixes code built for
-// different processors. The includer defines DUVODAD_DETECTOR_KERNEL_NS and
-// provides, for its vector types, loadLanes, storeLanes, broadcast, abs,
-// greaterThan, select and laneCount.
+// into a namespace of its own (see VectorLanes.h).
 
-#include <cmath>
+#include "VectorLanes.h"
+
 #include <cstddef>
-
-#ifndef DUVODAD_DETECTOR_KERNEL_NS
- #error "define DUVODAD_DETECTOR_KERNEL_NS before including DetectorBandKernel.h"
-#endif
 
 namespace duvodad
 {
@@ -32,24 +26,8 @@ struct DetectorBankView
     const double* attackCoef;
 };
 
-namespace DUVODAD_DETECTOR_KERNEL_NS
+namespace DUVODAD_KERNEL_NS
 {
-    // Scalar counterparts of the vector operations, so that one template runs
-    // a single band or a group of adjacent bands.
-    inline double abs (double x) noexcept { return std::fabs (x); }
-    inline bool greaterThan (double a, double b) noexcept { return a > b; }
-    inline double select (bool m, double a, double b) noexcept { return m ? a : b; }
-
-    template <typename V> V loadLanes (const double* p) noexcept;
-    template <> inline double loadLanes<double> (const double* p) noexcept { return *p; }
-    template <typename V> void storeLanes (double* p, V x) noexcept;
-    template <> inline void storeLanes<double> (double* p, double x) noexcept { *p = x; }
-
-    template <typename V> V broadcast (double x) noexcept;
-    template <> inline double broadcast<double> (double x) noexcept { return x; }
-
-    template <typename V> constexpr int laneCount = 1;
-
     // The two band-pass sections and the envelope of one band (or of a group
     // of adjacent bands), held in registers over a run of samples.
     template <typename V>
@@ -130,6 +108,6 @@ namespace DUVODAD_DETECTOR_KERNEL_NS
         for (size_t k = 0; k < N; ++k)
             group[k].store (view, b + static_cast<int> (k) * lanes);
     }
-} // namespace DUVODAD_DETECTOR_KERNEL_NS
+} // namespace DUVODAD_KERNEL_NS
 
 } // namespace duvodad

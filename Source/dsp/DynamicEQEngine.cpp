@@ -1,5 +1,5 @@
 #include "DynamicEQEngine.h"
-#include "DetectorBandsAvx2.h"
+#include "Avx2Kernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,6 +13,7 @@ namespace duvodad
 {
 
 struct SteadyLane;
+struct GlideBatch;
 
 constexpr int kMaxBands = 128;  // capacity of every per-band array
 constexpr int kHop = 16;        // samples per control period (one hop)
@@ -367,7 +368,7 @@ private:
     BandMotion classifyBand (int band) const noexcept;
     void runQuietBand (int band, int len) noexcept;
     void runMovingBand (int band, Double2* x, int len, bool stereo) noexcept;
-    void planSteadyBands (const int* bands, int count, SteadyLane* lanes, int len) noexcept;
+    void planSteadyBands (const int* bands, int count, SteadyLane* lanes, GlideBatch& batch, int len) noexcept;
     void filterSteadyBands (const SteadyLane* lanes, int count, Double2* x, int len, bool stereo) noexcept;
     void updateBandChannel (int band, int ch) noexcept;
     void followLinkedChannel (int band) noexcept;

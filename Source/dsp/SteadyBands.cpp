@@ -8,6 +8,9 @@
 #include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
 #include "SteadyLane.h"
+#include "Avx2Kernels.h"
+#include "TwoWideLanes.h"
+#include "GlideKernel.h"
 
 #include <cmath>
 #include <cstddef>
@@ -19,114 +22,51 @@ namespace duvodad
 
 namespace
 {
-    // A pair of glides computed side by side: two bands' channel 0 when the
-    // channels are linked, or one band's two channels. The applied gain of
-    // every sample goes to the first lane's buffer, the pair's two lanes
-    // interleaved.
-    struct GlidePair
+    // Works out the gain path of every lane's channels over the chunk: one
+    // glide per band with linked channels (channel 1 follows channel 0), two
+    // without, all side by side in the batch.
+    void planGains (SteadyLane* lanes, int count, bool linked, int len, GlideBatch& batch, bool avx2) noexcept
     {
-        SteadyLane* lane[2];
-        int channel[2];
-    };
-
-    // Bits 0, 2, 4, ... of x packed into bits 0, 1, 2, ...
-    inline uint32_t evenBits (uint32_t x) noexcept
-    {
-        x &= 0x55555555u;
-        x = (x | (x >> 1)) & 0x33333333u;
-        x = (x | (x >> 2)) & 0x0f0f0f0fu;
-        x = (x | (x >> 4)) & 0x00ff00ffu;
-        return (x | (x >> 8)) & 0x0000ffffu;
-    }
-
-    // P pairs over the chunk, with their glides in registers and P independent
-    // recursions in flight. Per sample: cut smoothing toward the target, the
-    // applied gain toward -cut, and a recomputation wherever the gain has moved
-    // far enough since the last one. No branch: the pattern of recomputations
-    // is what the processor cannot predict.
-    template <int P>
-    void glidePairs (const GlidePair* pairs, int len) noexcept
-    {
-        constexpr size_t n = P;
-        Double2 target[n], coef[n], smooth[n], oneMinusSmooth[n], cut[n], gain[n], last[n];
-        uint32_t moved[n];
-        double* gains[n];
-        for (size_t k = 0; k < n; ++k)
+        struct Glide
         {
-            const auto& l0 = *pairs[k].lane[0];
-            const auto& l1 = *pairs[k].lane[1];
-            const int c0 = pairs[k].channel[0], c1 = pairs[k].channel[1];
-            target[k] = Double2::of (l0.t[c0], l1.t[c1]);
-            coef[k] = Double2::of (l0.r[c0], l1.r[c1]);
-            cut[k] = Double2::of (l0.g[c0], l1.g[c1]);
-            gain[k] = Double2::of (l0.a[c0], l1.a[c1]);
-            last[k] = Double2::of (l0.last[c0], l1.last[c1]);
-            smooth[k] = Double2::of (l0.m, l1.m);
-            oneMinusSmooth[k] = Double2::of (1.0 - l0.m, 1.0 - l1.m);
-            moved[k] = 0;
-            gains[k] = pairs[k].lane[0]->pairGains;
-        }
-
-        const Double2 stepDb = Double2::fill (kCoefficientStepDb);
-        for (int i = 0; i < len; ++i)
-            for (size_t k = 0; k < n; ++k)
+            SteadyLane* lane;
+            int channel;
+        };
+        Glide glides[GlideBatch::kLanes];
+        int n = 0;
+        for (int q = 0; q < count; ++q)
+            for (int ch = 0; ch < (linked ? 1 : 2); ++ch)
             {
-                cut[k] = target[k] + (cut[k] - target[k]) * coef[k];
-                gain[k] = gain[k] * smooth[k] - oneMinusSmooth[k] * cut[k];
-                const Mask2 m = greaterThan (abs (gain[k] - last[k]), stepDb);
-                last[k] = duvodad::select (m, gain[k], last[k]);
-                gain[k].store (gains[k] + 2 * i);
-                moved[k] |= static_cast<uint32_t> (laneBits (m)) << (2 * i);
+                const auto& lane = lanes[q];
+                batch.target[n] = lane.t[ch];
+                batch.coef[n] = lane.r[ch];
+                batch.cut[n] = lane.g[ch];
+                batch.gain[n] = lane.a[ch];
+                batch.last[n] = lane.last[ch];
+                batch.smooth[n] = lane.m;
+                batch.oneMinusSmooth[n] = 1.0 - lane.m;
+                glides[n++] = { &lanes[q], ch };
             }
+        // Unused lanes up to a whole number of vectors glide at zero.
+        batch.count = (n + 3) & ~3;
+        for (int l = n; l < batch.count; ++l)
+            batch.target[l] = batch.coef[l] = batch.cut[l] = batch.gain[l] = batch.last[l] = batch.smooth[l]
+                = batch.oneMinusSmooth[l] = 0.0;
 
-        for (size_t k = 0; k < n; ++k)
-        {
-            alignas (16) double g[2], a[2], l[2];
-            cut[k].store (g);
-            gain[k].store (a);
-            last[k].store (l);
-            for (int e = 0; e < 2; ++e)
-            {
-                auto& lane = *pairs[k].lane[e];
-                const int ch = pairs[k].channel[e];
-                lane.g[ch] = g[e];
-                lane.a[ch] = a[e];
-                lane.last[ch] = l[e];
-                lane.changes[ch] |= evenBits (moved[k] >> e);
-                lane.plannedGain[ch] = gains[k] + e;
-            }
-        }
-    }
-
-    // Works out the gain path of every lane over the chunk.
-    void planGains (SteadyLane* lanes, int count, bool linked, int len) noexcept
-    {
-        // With linked channels an odd band is paired with itself; its second
-        // result is the same and is simply written twice.
-        GlidePair pairs[kMaxPlannedLanes];
-        int pairCount = 0;
-        if (linked)
-        {
-            for (int q = 0; q < count; q += 2)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q + 1 < count ? q + 1 : q] }, { 0, 0 } };
-        }
+        if (avx2)
+            runGlidesAvx2 (batch, len, kCoefficientStepDb);
         else
-        {
-            for (int q = 0; q < count; ++q)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q] }, { 0, 1 } };
-        }
+            twoWide::glideBatch<Double2> (batch, len, kCoefficientStepDb);
 
-        for (int p = 0; p < pairCount;)
+        for (int l = 0; l < n; ++l)
         {
-            const int left = pairCount - p;
-            switch (left >= 4 ? 4 : left)
-            {
-                case 1: glidePairs<1> (pairs + p, len); break;
-                case 2: glidePairs<2> (pairs + p, len); break;
-                case 3: glidePairs<3> (pairs + p, len); break;
-                default: glidePairs<4> (pairs + p, len); break;
-            }
-            p += 4;
+            auto& lane = *glides[l].lane;
+            const int ch = glides[l].channel;
+            lane.g[ch] = batch.cut[l];
+            lane.a[ch] = batch.gain[l];
+            lane.last[ch] = batch.last[l];
+            lane.changes[ch] = batch.moved[l];
+            lane.plannedGain[ch] = &batch.gains[0][l];
         }
     }
 
@@ -143,8 +83,8 @@ namespace
         {
             const int i = __builtin_ctz (pending);
             pending &= pending - 1;
-            const double g0 = lane.plannedGain[0][2 * i];
-            const double g1 = linked ? g0 : lane.plannedGain[1][2 * i];
+            const double g0 = lane.plannedGain[0][GlideBatch::kLanes * i];
+            const double g1 = linked ? g0 : lane.plannedGain[1][GlideBatch::kLanes * i];
             const Mask2 changed = linked ? laneMask (true, true)
                                          : laneMask (((lane.changes[0] >> i) & 1u) != 0, ((lane.changes[1] >> i) & 1u) != 0);
             lane.coefficients[k + 1] = CoefficientSet::select (changed, CoefficientSet::forGains (f, g0, g1),
@@ -269,7 +209,7 @@ namespace
     }
 } // namespace
 
-void DynamicEQEngine::planSteadyBands (const int* bands, int count, SteadyLane* lanes, int len) noexcept
+void DynamicEQEngine::planSteadyBands (const int* bands, int count, SteadyLane* lanes, GlideBatch& batch, int len) noexcept
 {
     for (int q = 0; q < count; ++q)
     {
@@ -289,7 +229,7 @@ void DynamicEQEngine::planSteadyBands (const int* bands, int count, SteadyLane* 
         }
     }
 
-    planGains (lanes, count, linked, len);
+    planGains (lanes, count, linked, len, batch, vectorPath == VectorPath::avx2);
 
     for (int q = 0; q < count; ++q)
     {

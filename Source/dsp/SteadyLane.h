@@ -59,8 +59,7 @@ struct SteadyLane
     double t[2] {}, g[2] {}, a[2] {}, r[2] {}, last[2] {};
     double m = 0.0;
     uint32_t changes[2] {};
-    const double* plannedGain[2] {};       // the applied gain of sample i at [2 i]
-    alignas (16) double pairGains[2 * kHop]; // where a pair led by this lane plans its gains
+    const double* plannedGain[2] {}; // the applied gain of sample i at [GlideBatch::kLanes * i]
     CoefficientSet coefficients[kHop + 1];
 };
 

@@ -1,7 +1,7 @@
 // The AVX2 code and the two-wide code give the same output to the bit, for
 // every kind of input, channel layout and rate (where the processor has AVX2).
 #include "EngineTestSupport.h"
-#include "dsp/DetectorBandsAvx2.h"
+#include "dsp/Avx2Kernels.h"
 
 #include <gtest/gtest.h>
 

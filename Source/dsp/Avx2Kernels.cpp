@@ -1,10 +1,11 @@
 // Compiled with -mavx2 (and nothing else: no FMA, so every product and sum is
 // rounded as written). Only this unit's own functions run AVX2 code; it uses
 // nothing inline from other headers that another unit could share.
-#include "DetectorBandsAvx2.h"
+#include "Avx2Kernels.h"
 
-#define DUVODAD_DETECTOR_KERNEL_NS avx2
+#define DUVODAD_KERNEL_NS avx2
 #include "DetectorBandKernel.h"
+#include "GlideKernel.h"
 
 #if defined(__AVX2__) && ! defined(BRIMEL_NO_SIMD)
 
@@ -53,6 +54,11 @@ namespace avx2
     }
 } // namespace avx2
 
+void runGlidesAvx2 (GlideBatch& batch, int len, double stepDb) noexcept
+{
+    avx2::glideBatch<avx2::Double4> (batch, len, stepDb);
+}
+
 bool processorHasAvx2() noexcept
 {
     __builtin_cpu_init();
@@ -79,6 +85,8 @@ int runDetectorBandsAvx2 (const DetectorBankView&, int first, int, const double*
 {
     return first;
 }
+
+void runGlidesAvx2 (GlideBatch&, int, double) noexcept {}
 
 } // namespace duvodad
 
