@@ -302,6 +302,7 @@ private:
     {
         double sumIn[2] { 0.0, 0.0 };
         double peakIn = 0.0;
+        bool inputRests = false; // silent input into resting filters: nothing to measure or keep
     };
 
     // exp(-n / (T fs)) for the chunk lengths n = 1..kHop, rebuilt when a time changes.
@@ -375,8 +376,10 @@ private:
     static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;
 
     // Loudness and auto gain, per chunk (AutoGain.cpp)
-    ChunkLoudness measureInput (const BlockIo& io, int pos, int len) noexcept;
-    void measureOutput (const BlockIo& io, int pos, int len, double (&sumOut)[2]) noexcept;
+    // The input is kept (input) and K-weighted together with the output.
+    ChunkLoudness measureInput (const BlockIo& io, int pos, int len, float (&input)[2][kHop]) noexcept;
+    void measureOutput (const BlockIo& io, int pos, int len, const float (&input)[2][kHop], ChunkLoudness& in,
+                        double (&sumOut)[2]) noexcept;
     void computeMakeupGain (const ChunkLoudness& in, const double (&sumOut)[2], int len) noexcept;
     void applyMakeupGain (const BlockIo& io, int pos, int len) noexcept;
     bool autoGainStateIsFinite() const noexcept;
