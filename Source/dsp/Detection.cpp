@@ -32,6 +32,31 @@ namespace
             runBandGroup<Peak, double, 1> (view, b, u, count);
     }
 
+    // Both channels' bands first..last over their tiers' samples (the same
+    // count): each channel's groups as above, then the few bands left of both
+    // channels side by side instead of one channel at a time.
+    template <bool Peak>
+    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, bool avx2, int first,
+                           int last, const double* u0, const double* u1, int count) noexcept
+    {
+        if (count <= 0)
+            return;
+        int b = first;
+        const DetectorBankView* views[2] = { &view0, &view1 };
+        const double* inputs[2] = { u0, u1 };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& view = *views[ch];
+            b = avx2 ? runDetectorBandsAvx2 (view, first, last, inputs[ch], count, Peak) : first;
+            for (; b + 3 <= last; b += 4)
+                runBandGroup<Peak, Double2, 2> (view, b, inputs[ch], count);
+        }
+        if (avx2)
+            b = runDetectorPairsAcrossAvx2 (view0, view1, b, last, u0, u1, count, Peak);
+        for (; b <= last; ++b)
+            twoWide::runBandAcross<Peak, Double2> (view0, view1, b, u0, u1, count);
+    }
+
     inline double decimate (HalfbandDecimator& d, double x) noexcept
     {
         return d.section2.process (d.section1.process (x));
@@ -90,8 +115,14 @@ void DynamicEQEngine::detectChunk (const BlockIo& io, int pos, int len, bool zer
         for (int ch = 0; ch < channels; ++ch)
             decimateChannel (ch, tiers[ch], len);
 
-    for (int ch = 0; ch < channels; ++ch)
-        runDetectorBands (ch, tiers[ch], len);
+    const auto& t0 = tiers[0];
+    const auto& t1 = tiers[1];
+    if (channels == 2 && t0.halfCount == t1.halfCount && t0.quarterCount == t1.quarterCount
+        && t0.eighthCount == t1.eighthCount)
+        runDetectorBandsBoth (tiers, len);
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            runDetectorBands (ch, tiers[ch], len);
 }
 
 void DynamicEQEngine::shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept
@@ -182,6 +213,24 @@ void DynamicEQEngine::runDetectorBands (int channel, const TierSamples& t, int l
     run (view, avx2, tierLast4 + 1, tierLast2, t.half, t.halfCount);
     run (view, avx2, tierLast8 + 1, tierLast4, t.quarter, t.quarterCount);
     run (view, avx2, 0, tierLast8, t.eighth, t.eighthCount);
+}
+
+void DynamicEQEngine::runDetectorBandsBoth (const TierSamples (&t)[2], int len) noexcept
+{
+    auto viewOf = [this] (int ch)
+    {
+        auto& bank = detBanks[ch];
+        return DetectorBankView { bank.b0, bank.a1, bank.a2, bank.s1a, bank.s2a, bank.s1b, bank.s2b,
+                                  detEnv[ch], envCoef, peakAttackCoef };
+    };
+    const DetectorBankView v0 = viewOf (0), v1 = viewOf (1);
+    const bool avx2 = vectorPath == VectorPath::avx2;
+    const int n = processBandCount;
+    auto run = peakDetect ? runBandRangeBoth<true> : runBandRangeBoth<false>;
+    run (v0, v1, avx2, tierLast2 + 1, n - 1, t[0].full, t[1].full, len);
+    run (v0, v1, avx2, tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount);
+    run (v0, v1, avx2, tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount);
+    run (v0, v1, avx2, 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount);
 }
 
 } // namespace duvodad

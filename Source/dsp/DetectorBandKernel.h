@@ -49,6 +49,29 @@ namespace DUVODAD_KERNEL_NS
             attackCoef = loadLanes<V> (v.attackCoef + b);
         }
 
+        void loadAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b) noexcept
+        {
+            b0 = DUVODAD_KERNEL_NS::loadAcross<V> (v0.b0, v1.b0, b);
+            a1 = DUVODAD_KERNEL_NS::loadAcross<V> (v0.a1, v1.a1, b);
+            a2 = DUVODAD_KERNEL_NS::loadAcross<V> (v0.a2, v1.a2, b);
+            s1a = -DUVODAD_KERNEL_NS::loadAcross<V> (v0.s1a, v1.s1a, b);
+            s2a = -DUVODAD_KERNEL_NS::loadAcross<V> (v0.s2a, v1.s2a, b);
+            s1b = -DUVODAD_KERNEL_NS::loadAcross<V> (v0.s1b, v1.s1b, b);
+            s2b = -DUVODAD_KERNEL_NS::loadAcross<V> (v0.s2b, v1.s2b, b);
+            env = DUVODAD_KERNEL_NS::loadAcross<V> (v0.env, v1.env, b);
+            envCoef = DUVODAD_KERNEL_NS::loadAcross<V> (v0.envCoef, v1.envCoef, b);
+            attackCoef = DUVODAD_KERNEL_NS::loadAcross<V> (v0.attackCoef, v1.attackCoef, b);
+        }
+
+        void storeAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b) const noexcept
+        {
+            DUVODAD_KERNEL_NS::storeAcross (v0.s1a, v1.s1a, b, -s1a);
+            DUVODAD_KERNEL_NS::storeAcross (v0.s2a, v1.s2a, b, -s2a);
+            DUVODAD_KERNEL_NS::storeAcross (v0.s1b, v1.s1b, b, -s1b);
+            DUVODAD_KERNEL_NS::storeAcross (v0.s2b, v1.s2b, b, -s2b);
+            DUVODAD_KERNEL_NS::storeAcross (v0.env, v1.env, b, env);
+        }
+
         void store (const DetectorBankView& v, int b) const noexcept
         {
             storeLanes (v.s1a + b, -s1a);
@@ -107,6 +130,17 @@ namespace DUVODAD_KERNEL_NS
 
         for (size_t k = 0; k < N; ++k)
             group[k].store (view, b + static_cast<int> (k) * lanes);
+    }
+    // Bands b .. b + bandsAcross - 1 of both channels over u0 and u1 (count samples each).
+    template <bool Peak, typename V>
+    inline void runBandAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                               const double* u1, int count) noexcept
+    {
+        BandLanes<V> band;
+        band.loadAcross (v0, v1, b);
+        for (int j = 0; j < count; ++j)
+            band.template step<Peak> (inputAcross<V> (u0[j], u1[j]));
+        band.storeAcross (v0, v1, b);
     }
 } // namespace DUVODAD_KERNEL_NS
 

@@ -340,6 +340,7 @@ private:
     void decimateChannel (int channel, TierSamples& tiers, int len) noexcept;
     void decimatePair (TierSamples (&tiers)[2], int len) noexcept;
     void runDetectorBands (int channel, const TierSamples& tiers, int len) noexcept;
+    void runDetectorBandsBoth (const TierSamples (&tiers)[2], int len) noexcept;
 
     // Gain computer, once per hop (GainComputer.cpp)
     void runHopControl (bool analyser) noexcept;

@@ -29,5 +29,12 @@ namespace DUVODAD_KERNEL_NS
     template <> inline double broadcast<double> (double x) noexcept { return x; }
 
     template <typename V> constexpr int laneCount = 1;
+
+    // Both detector channels in one vector: bands b .. b + bandsAcross - 1 of
+    // channel 0 in the low lanes, the same bands of channel 1 in the high ones.
+    template <typename V> V loadAcross (const double* p0, const double* p1, int b) noexcept;
+    template <typename V> void storeAcross (double* p0, double* p1, int b, V x) noexcept;
+    template <typename V> V inputAcross (double u0, double u1) noexcept;
+    template <typename V> constexpr int bandsAcross = 1;
 } // namespace DUVODAD_KERNEL_NS
 } // namespace duvodad
