@@ -4,6 +4,8 @@
 // per stereo sample. On a shared machine compare the "min" rows (the fastest
 // of the repetitions); the tick count is the CPU's constant-rate counter, a
 // stand-in for core cycles where the hardware counters are not available.
+// With BRIMEL_BENCH_TWO_WIDE set, the engine keeps to its two-wide vector
+// code even where the processor has AVX2.
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
 #include "dsp/DynamicEQEngine.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -169,9 +172,12 @@ void activeFilterCounter (benchmark::State& state, const duvodad::DynamicEQEngin
     state.counters["active filters"] = cutting;
 }
 
+bool avx2Allowed() { return std::getenv ("BRIMEL_BENCH_TWO_WIDE") == nullptr; }
+
 void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
 {
     auto engine = std::make_unique<duvodad::DynamicEQEngine>();
+    engine->allowAvx2 = avx2Allowed();
     engine->prepare (fs);
 
     juce::AudioBuffer<float> buffer (2, kBlock);
@@ -218,6 +224,7 @@ void runPlugin (benchmark::State& state, double fs, const Scenario& scenario)
 {
     guiInitialiser();
     auto processor = std::make_unique<DUVodADAudioProcessor>();
+    processor->engine.allowAvx2 = avx2Allowed();
     processor->setPlayConfigDetails (2, 2, fs, kBlock);
     processor->prepareToPlay (fs, kBlock);
     setParameter (*processor, ParamIDs::threshold, static_cast<float> (scenario.thresholdDb));
