@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -24,8 +25,20 @@ constexpr int kGainTableSize = 273;
 extern const double (&gGainToA)[kGainTableSize];
 
 // Amplitude A of the RBJ peaking filter for a gain in dB, from the table with
-// linear interpolation; exactly 1 at 0 dB, clamped to [-60, +8] dB.
-double gainToAmplitude (double gainDb) noexcept;
+// linear interpolation; exactly 1 at 0 dB, clamped to [-60, +8] dB. Inline:
+// the steady bands look it up for every coefficient recomputation.
+inline double gainToAmplitude (double gainDb) noexcept
+{
+    if (gainDb == 0.0)
+        return 1.0;
+
+    double x = (std::min (gainDb, 8.0) + 60.0) * 4.0;
+    if (gainDb < -60.0)
+        x = 0.0;
+
+    const int k = std::clamp (static_cast<int> (x), 0, kGainTableSize - 2);
+    return gGainToA[k] + (gGainToA[k + 1] - gGainToA[k]) * (x - k);
+}
 
 // 2:1 decimator: a fourth-order Butterworth low-pass in two sections.
 struct HalfbandDecimator
