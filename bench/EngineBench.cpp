@@ -1,12 +1,25 @@
-// Real-time factor of the engine (audio seconds processed per CPU second) for
-// stereo 512-sample blocks, with the processor's per-block calls included.
+// Speed of the engine for stereo 512-sample blocks, with the processor's
+// per-block calls included, and of the whole plug-in's processBlock: audio
+// seconds processed per CPU second, nanoseconds and time-stamp-counter ticks
+// per stereo sample. On a shared machine compare the "min" rows (the fastest
+// of the repetitions); the tick count is the CPU's constant-rate counter, a
+// stand-in for core cycles where the hardware counters are not available.
+// With BRIMEL_BENCH_TWO_WIDE set, the engine keeps to its two-wide vector
+// code even where the processor has AVX2.
+#include "ParameterTable.h"
+#include "PluginProcessor.h"
 #include "dsp/DynamicEQEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #include <x86intrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -16,6 +29,15 @@ namespace
 {
 constexpr int kBlock = 512;
 constexpr double kPi = 3.14159265358979323846;
+
+uint64_t timeStampTicks()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
 
 double threadCpuSeconds()
 {
@@ -95,24 +117,76 @@ std::vector<float> loudWhite (int numSamples, uint32_t seed)
     return x;
 }
 
-void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
+// Copies the next block of the looped source into the buffer.
+struct SourceReader
 {
-    auto engine = std::make_unique<duvodad::DynamicEQEngine>();
-    engine->prepare (fs);
-
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    const size_t length = scenario.left.size();
+    const Scenario& scenario;
     size_t readPos = 0;
 
-    auto oneBlock = [&]
+    void fill (juce::AudioBuffer<float>& buffer) noexcept
     {
-        juce::ScopedNoDenormals noDenormals; // as the processor runs every block
+        const size_t length = scenario.left.size();
         for (int i = 0; i < kBlock; ++i)
         {
             buffer.setSample (0, i, scenario.left[(readPos + static_cast<size_t> (i)) % length]);
             buffer.setSample (1, i, scenario.right[(readPos + static_cast<size_t> (i)) % length]);
         }
         readPos = (readPos + kBlock) % length;
+    }
+};
+
+// The timed loop on its own, so that an instruction counter can be limited to
+// it (valgrind --tool=callgrind --toggle-collect='*timedBlocks*').
+template <typename OneBlock>
+[[gnu::noinline]] void timedBlocks (benchmark::State& state, OneBlock& oneBlock)
+{
+    for (auto _ : state)
+        oneBlock();
+}
+
+// Runs one second first, so that cuts (or the idle state) are established,
+// then times the benchmark's iterations of oneBlock.
+template <typename OneBlock>
+void timeBlocks (benchmark::State& state, double fs, OneBlock&& oneBlock)
+{
+    for (int b = 0; b < static_cast<int> (fs) / kBlock; ++b)
+        oneBlock();
+
+    const double cpuStart = threadCpuSeconds();
+    const uint64_t ticksStart = timeStampTicks();
+    timedBlocks (state, oneBlock);
+    const double ticks = static_cast<double> (timeStampTicks() - ticksStart);
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+
+    const double samples = static_cast<double> (state.iterations()) * kBlock;
+    state.counters["x real time"] = samples / fs / cpuSeconds;
+    state.counters["ns/sample"] = 1e9 * cpuSeconds / samples;
+    state.counters["ticks/sample"] = ticks / samples;
+}
+
+void activeFilterCounter (benchmark::State& state, const duvodad::DynamicEQEngine& engine)
+{
+    int cutting = 0;
+    for (int b = 0; b < engine.processBandCount; ++b)
+        cutting += (engine.bandFilters[b].active[0] ? 1 : 0) + (engine.bandFilters[b].active[1] ? 1 : 0);
+    state.counters["active filters"] = cutting;
+}
+
+bool avx2Allowed() { return std::getenv ("BRIMEL_BENCH_TWO_WIDE") == nullptr; }
+
+void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
+{
+    auto engine = std::make_unique<duvodad::DynamicEQEngine>();
+    engine->allowAvx2 = avx2Allowed();
+    engine->prepare (fs);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    SourceReader reader { scenario };
+
+    timeBlocks (state, fs, [&]
+    {
+        juce::ScopedNoDenormals noDenormals; // as the processor runs every block
+        reader.fill (buffer);
 
         auto& e = *engine;
         e.autoGainRiseSec = 0.35;
@@ -125,23 +199,48 @@ void runEngine (benchmark::State& state, double fs, const Scenario& scenario)
         e.overlapCompOn = true;
         e.process (buffer, nullptr);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    };
+    });
+    activeFilterCounter (state, *engine);
+}
 
-    // One second first, so that cuts (or the idle state) are established.
-    for (int b = 0; b < static_cast<int> (fs) / kBlock; ++b)
-        oneBlock();
+// Started once and never shut down: the framework's own statics may already be
+// gone when the process's static objects are destroyed.
+void guiInitialiser()
+{
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
+}
 
-    const double cpuStart = threadCpuSeconds();
-    for (auto _ : state)
-        oneBlock();
-    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+void setParameter (juce::AudioProcessor& p, const juce::String& id, float value)
+{
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            if (ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
+}
 
-    // Audio seconds processed per CPU second.
-    state.counters["x real time"] = static_cast<double> (state.iterations()) * kBlock / fs / cpuSeconds;
-    int cutting = 0;
-    for (int b = 0; b < engine->processBandCount; ++b)
-        cutting += (engine->bandFilters[b].active[0] ? 1 : 0) + (engine->bandFilters[b].active[1] ? 1 : 0);
-    state.counters["active filters"] = cutting;
+// The whole plug-in as a host runs it: stereo in and out, no side-chain.
+void runPlugin (benchmark::State& state, double fs, const Scenario& scenario)
+{
+    guiInitialiser();
+    auto processor = std::make_unique<DUVodADAudioProcessor>();
+    processor->engine.allowAvx2 = avx2Allowed();
+    processor->setPlayConfigDetails (2, 2, fs, kBlock);
+    processor->prepareToPlay (fs, kBlock);
+    setParameter (*processor, ParamIDs::threshold, static_cast<float> (scenario.thresholdDb));
+    setParameter (*processor, ParamIDs::stereoLink, static_cast<float> (100.0 * scenario.link));
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    SourceReader reader { scenario };
+
+    timeBlocks (state, fs, [&]
+    {
+        reader.fill (buffer);
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+    activeFilterCounter (state, processor->engine);
 }
 
 Scenario idleScenario (double fs)
@@ -184,8 +283,12 @@ void Idle48k (benchmark::State& state) { runEngine (state, 48000.0, idleScenario
 void DetectionOnly48k (benchmark::State& state) { runEngine (state, 48000.0, detectionOnlyScenario (48000.0)); }
 void MusicLike48k (benchmark::State& state) { runEngine (state, 48000.0, musicScenario (48000.0)); }
 void WorstCase48k (benchmark::State& state) { runEngine (state, 48000.0, worstScenario (48000.0)); }
+void DetectionOnly96k (benchmark::State& state) { runEngine (state, 96000.0, detectionOnlyScenario (96000.0)); }
 void MusicLike96k (benchmark::State& state) { runEngine (state, 96000.0, musicScenario (96000.0)); }
 void WorstCase96k (benchmark::State& state) { runEngine (state, 96000.0, worstScenario (96000.0)); }
+void PluginIdle48k (benchmark::State& state) { runPlugin (state, 48000.0, idleScenario (48000.0)); }
+void PluginMusicLike48k (benchmark::State& state) { runPlugin (state, 48000.0, musicScenario (48000.0)); }
+void PluginWorstCase48k (benchmark::State& state) { runPlugin (state, 48000.0, worstScenario (48000.0)); }
 
 const bool contextAdded = []
 {
@@ -194,11 +297,13 @@ const bool contextAdded = []
 }();
 
 // On a shared machine the best of several runs is the figure to compare: the
-// fastest time ("min") and the highest real-time factor ("max").
+// fastest time and the fewest nanoseconds or ticks per sample ("min"), and the
+// highest real-time factor ("max").
 void registerEngineBenchmark (const char* name, void (*fn) (benchmark::State&))
 {
     benchmark::RegisterBenchmark (name, fn)
         ->Unit (benchmark::kMicrosecond)
+        ->Repetitions (5)
         ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
         ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
 }
@@ -209,8 +314,12 @@ const bool benchmarksRegistered = []
     registerEngineBenchmark ("DetectionOnly48k", DetectionOnly48k);
     registerEngineBenchmark ("MusicLike48k", MusicLike48k);
     registerEngineBenchmark ("WorstCase48k", WorstCase48k);
+    registerEngineBenchmark ("DetectionOnly96k", DetectionOnly96k);
     registerEngineBenchmark ("MusicLike96k", MusicLike96k);
     registerEngineBenchmark ("WorstCase96k", WorstCase96k);
+    registerEngineBenchmark ("PluginIdle48k", PluginIdle48k);
+    registerEngineBenchmark ("PluginMusicLike48k", PluginMusicLike48k);
+    registerEngineBenchmark ("PluginWorstCase48k", PluginWorstCase48k);
     return true;
 }();
 } // namespace

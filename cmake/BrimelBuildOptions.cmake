@@ -25,3 +25,10 @@ function(brimel_enable_warnings target)
         target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
     endif()
 endfunction()
+
+# The plain C++ fallback of the DSP's vector code, for checking that it gives
+# the same numbers (and for sanitizer builds): no SSE2 or wider paths at all.
+option(BRIMEL_NO_SIMD "Build the DSP without any vector instructions of its own" OFF)
+if(BRIMEL_NO_SIMD)
+    add_compile_definitions(BRIMEL_NO_SIMD=1)
+endif()

@@ -41,6 +41,12 @@ function(brimel_add_plugin)
         "${PROJECT_SOURCE_DIR}/Source/*.cpp"
         "${PROJECT_SOURCE_DIR}/Source/*.h")
     target_sources(Brimel PRIVATE ${brimel_sources})
+    # The AVX2 unit alone is built for AVX2 (without FMA); the engine picks it
+    # at run time only where the processor has it.
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/Source/dsp/Avx2Kernels.cpp"
+                                    PROPERTIES COMPILE_OPTIONS "-mavx2")
+    endif()
     target_include_directories(Brimel PUBLIC "${PROJECT_SOURCE_DIR}/Source")
 
     target_compile_definitions(Brimel

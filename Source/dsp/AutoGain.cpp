@@ -32,72 +32,153 @@ namespace
         return y;
     }
 
-    // Sum of squares of the K-weighted chunk of each channel. A filter at rest
-    // fed with zeros stays at rest and outputs zeros, so that case costs nothing.
-    void kWeightedSums (KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len,
-                        double (&sums)[2]) noexcept
+    // A filter at rest fed with zeros stays at rest and outputs zeros, so that
+    // case costs nothing.
+    bool restsOnZeros (const KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len) noexcept
     {
-        sums[0] = sums[1] = 0.0;
         const bool stereo = x[1] != nullptr;
-
         bool allZero = true;
         for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
             for (int i = pos; i < pos + len; ++i)
                 allZero = allZero && x[ch][i] == 0.0f;
-        if (allZero && isRestingAtZero (filters[0]) && (! stereo || isRestingAtZero (filters[1])))
+        return allZero && isRestingAtZero (filters[0]) && (! stereo || isRestingAtZero (filters[1]));
+    }
+
+    // Two K-weighting filters side by side, one per lane, with their states in registers.
+    struct KWeightingPair
+    {
+        BiquadStage* shelf[2];
+        BiquadStage* highPass[2];
+        Double2 shelf1, shelf2, hp1, hp2, sum = Double2::fill (0.0);
+
+        KWeightingPair (KWeightingFilter& f0, KWeightingFilter& f1) noexcept
+            : shelf { &f0.shelf, &f1.shelf }, highPass { &f0.highPass, &f1.highPass },
+              shelf1 (Double2::of (f0.shelf.s1, f1.shelf.s1)), shelf2 (Double2::of (f0.shelf.s2, f1.shelf.s2)),
+              hp1 (Double2::of (f0.highPass.s1, f1.highPass.s1)), hp2 (Double2::of (f0.highPass.s2, f1.highPass.s2))
+        {
+        }
+
+        inline void step (Double2 in) noexcept
+        {
+            const Double2 y = stageStep (*highPass[0], *highPass[1], stageStep (*shelf[0], *shelf[1], in, shelf1, shelf2), hp1, hp2);
+            sum = sum + y * y;
+        }
+
+        void storeStates() const noexcept
+        {
+            shelf[0]->s1 = shelf1.lane0(), shelf[1]->s1 = shelf1.lane1();
+            shelf[0]->s2 = shelf2.lane0(), shelf[1]->s2 = shelf2.lane1();
+            highPass[0]->s1 = hp1.lane0(), highPass[1]->s1 = hp1.lane1();
+            highPass[0]->s2 = hp2.lane0(), highPass[1]->s2 = hp2.lane1();
+        }
+    };
+
+    inline double sample (const float* x, int i) noexcept { return static_cast<double> (x[i]); }
+
+    // Sum of squares of the K-weighted chunk of each channel.
+    void kWeightedSums (KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len,
+                        double (&sums)[2]) noexcept
+    {
+        sums[0] = sums[1] = 0.0;
+        if (restsOnZeros (filters, x, pos, len))
             return;
 
-        if (! stereo)
+        if (x[1] == nullptr)
         {
             auto& f = filters[0];
             for (int i = pos; i < pos + len; ++i)
             {
-                const double y = f.process (static_cast<double> (x[0][i]));
+                const double y = f.process (sample (x[0], i));
                 sums[0] += y * y;
             }
             return;
         }
 
         // Both channels together: identical filters, one per lane.
-        auto& f0 = filters[0];
-        auto& f1 = filters[1];
-        Double2 shelf1 = Double2::of (f0.shelf.s1, f1.shelf.s1), shelf2 = Double2::of (f0.shelf.s2, f1.shelf.s2);
-        Double2 hp1 = Double2::of (f0.highPass.s1, f1.highPass.s1), hp2 = Double2::of (f0.highPass.s2, f1.highPass.s2);
-        Double2 sum = Double2::fill (0.0);
+        KWeightingPair pair (filters[0], filters[1]);
         for (int i = pos; i < pos + len; ++i)
+            pair.step (Double2::of (sample (x[0], i), sample (x[1], i)));
+        pair.storeStates();
+        sums[0] = pair.sum.lane0();
+        sums[1] = pair.sum.lane1();
+    }
+
+    // The same for the input and the output of a chunk in one pass: the two
+    // filter recursions overlap instead of running one after the other. The
+    // input starts at 0, the output at pos; neither rests on zeros.
+    void kWeightedSumsInOut (KWeightingFilter (&inFilters)[2], const float* const (&in)[2],
+                             KWeightingFilter (&outFilters)[2], const float* const (&out)[2], int pos, int len,
+                             double (&sumsIn)[2], double (&sumsOut)[2]) noexcept
+    {
+        if (in[1] == nullptr)
         {
-            const Double2 in = Double2::of (static_cast<double> (x[0][i]), static_cast<double> (x[1][i]));
-            const Double2 y = stageStep (f0.highPass, f1.highPass, stageStep (f0.shelf, f1.shelf, in, shelf1, shelf2), hp1, hp2);
-            sum = sum + y * y;
+            // Mono: the input and the output filter side by side.
+            KWeightingPair pair (inFilters[0], outFilters[0]);
+            for (int i = 0; i < len; ++i)
+                pair.step (Double2::of (sample (in[0], i), sample (out[0], pos + i)));
+            pair.storeStates();
+            sumsIn[0] = pair.sum.lane0();
+            sumsOut[0] = pair.sum.lane1();
+            sumsIn[1] = sumsOut[1] = 0.0;
+            return;
         }
-        f0.shelf.s1 = shelf1.lane0(), f1.shelf.s1 = shelf1.lane1();
-        f0.shelf.s2 = shelf2.lane0(), f1.shelf.s2 = shelf2.lane1();
-        f0.highPass.s1 = hp1.lane0(), f1.highPass.s1 = hp1.lane1();
-        f0.highPass.s2 = hp2.lane0(), f1.highPass.s2 = hp2.lane1();
-        sums[0] = sum.lane0();
-        sums[1] = sum.lane1();
+
+        KWeightingPair inPair (inFilters[0], inFilters[1]), outPair (outFilters[0], outFilters[1]);
+        for (int i = 0; i < len; ++i)
+        {
+            inPair.step (Double2::of (sample (in[0], i), sample (in[1], i)));
+            outPair.step (Double2::of (sample (out[0], pos + i), sample (out[1], pos + i)));
+        }
+        inPair.storeStates();
+        outPair.storeStates();
+        sumsIn[0] = inPair.sum.lane0();
+        sumsIn[1] = inPair.sum.lane1();
+        sumsOut[0] = outPair.sum.lane0();
+        sumsOut[1] = outPair.sum.lane1();
     }
 } // namespace
 
-DynamicEQEngine::ChunkLoudness DynamicEQEngine::measureInput (const BlockIo& io, int pos, int len) noexcept
+// The input's loudness is measured together with the output's, once the band
+// filters have run; here the chunk's input is kept and its peak taken.
+DynamicEQEngine::ChunkLoudness DynamicEQEngine::measureInput (const BlockIo& io, int pos, int len,
+                                                              float (&input)[2][kHop]) noexcept
 {
     ChunkLoudness m;
-    const float* const x[2] = { io.audio[0], io.audio[1] };
-    kWeightedSums (kwIn, x, pos, len, m.sumIn);
-
     float peak = 0.0f;
-    for (auto* channel : x)
+    for (auto* channel : io.audio)
         if (channel != nullptr)
             for (int i = pos; i < pos + len; ++i)
                 peak = std::max (peak, std::abs (channel[i]));
     m.peakIn = peak;
+
+    // The chunk is clean, so a zero peak means every sample is zero.
+    m.inputRests = peak == 0.0f && isRestingAtZero (kwIn[0]) && (io.audio[1] == nullptr || isRestingAtZero (kwIn[1]));
+    if (! m.inputRests)
+        for (int ch = 0; ch < 2; ++ch)
+            if (const float* channel = io.audio[ch])
+                std::copy (channel + pos, channel + pos + len, input[ch]);
     return m;
 }
 
-void DynamicEQEngine::measureOutput (const BlockIo& io, int pos, int len, double (&sumOut)[2]) noexcept
+void DynamicEQEngine::measureOutput (const BlockIo& io, int pos, int len, const float (&input)[2][kHop],
+                                     ChunkLoudness& in, double (&sumOut)[2]) noexcept
 {
-    const float* const x[2] = { io.audio[0], io.audio[1] };
-    kWeightedSums (kwOut, x, pos, len, sumOut);
+    const float* const kept[2] = { input[0], io.audio[1] != nullptr ? input[1] : nullptr };
+    const float* const output[2] = { io.audio[0], io.audio[1] };
+    if (in.inputRests)
+    {
+        in.sumIn[0] = in.sumIn[1] = 0.0;
+        kWeightedSums (kwOut, output, pos, len, sumOut);
+    }
+    else if (restsOnZeros (kwOut, output, pos, len))
+    {
+        kWeightedSums (kwIn, kept, 0, len, in.sumIn);
+        sumOut[0] = sumOut[1] = 0.0;
+    }
+    else
+    {
+        kWeightedSumsInOut (kwIn, kept, kwOut, output, pos, len, in.sumIn, sumOut);
+    }
 }
 
 bool DynamicEQEngine::autoGainStateIsFinite() const noexcept

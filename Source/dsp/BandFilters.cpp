@@ -1,5 +1,7 @@
 #include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
+#include "GlideBatch.h"
+#include "SteadyLane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,12 +221,20 @@ void DynamicEQEngine::runBandFilters (const BlockIo& io, int pos, int len) noexc
 
     // Bands run one after another over the whole chunk (each band only needs
     // its own state and its input at the same sample), in ascending order.
-    int group[kMaxSteadyGroup];
-    int groupSize = 0;
-    auto flushGroup = [&]
+    // Every band's motion depends on its own state only, so all are sorted
+    // first: quiet bands run at once, moving bands and groups of steady bands
+    // are filtered in band order afterwards.
+    struct FilterStep
+    {
+        int first, count; // a moving band (count 0) or a range of steadyBands
+    };
+    FilterStep steps[kMaxBands];
+    int steadyBands[kMaxBands];
+    int stepCount = 0, steadyCount = 0, groupSize = 0;
+    auto closeGroup = [&]
     {
         if (groupSize > 0)
-            runSteadyBands (group, groupSize, x, len, stereo);
+            steps[stepCount++] = { steadyCount - groupSize, groupSize };
         groupSize = 0;
     };
 
@@ -241,17 +251,46 @@ void DynamicEQEngine::runBandFilters (const BlockIo& io, int pos, int len) noexc
                 runQuietBand (b, len);
                 break;
             case BandMotion::steady:
-                group[groupSize++] = b;
-                if (groupSize == kMaxSteadyGroup)
-                    flushGroup();
+                steadyBands[steadyCount++] = b;
+                if (++groupSize == kMaxSteadyGroup)
+                    closeGroup();
                 break;
             case BandMotion::moving:
-                flushGroup();
-                runMovingBand (b, x, len, stereo);
+                closeGroup();
+                steps[stepCount++] = { b, 0 };
                 break;
         }
     }
-    flushGroup();
+    closeGroup();
+
+    // The gain paths of two groups are planned together, so that more
+    // independent glides are in flight.
+    SteadyLane lanes[kMaxPlannedLanes];
+    GlideBatch glides;
+    int plannedFrom = 0, plannedTo = 0;
+    for (int s = 0; s < stepCount; ++s)
+    {
+        const FilterStep step = steps[s];
+        if (step.count == 0)
+        {
+            runMovingBand (step.first, x, len, stereo);
+            continue;
+        }
+        if (step.first >= plannedTo)
+        {
+            int count = step.count;
+            for (int next = s + 1; next < stepCount; ++next)
+                if (steps[next].count > 0)
+                {
+                    count += steps[next].count;
+                    break;
+                }
+            planSteadyBands (steadyBands + step.first, count, lanes, glides, len);
+            plannedFrom = step.first;
+            plannedTo = step.first + count;
+        }
+        filterSteadyBands (lanes + (step.first - plannedFrom), step.count, x, len, stereo);
+    }
 
     for (int i = 0; i < len; ++i)
     {

@@ -1,138 +1,60 @@
 #include "DynamicEQEngine.h"
 #include "Simd2.h"
 
+#include "Avx2Kernels.h"
+
 #include <cmath>
 #include <cstddef>
+
+#include "TwoWideLanes.h"
+#include "DetectorBandKernel.h"
 
 namespace duvodad
 {
 
 namespace
 {
-    // Scalar counterparts of the Double2 operations, so that one template runs
-    // a single band or a pair of adjacent bands.
-    inline double abs (double x) noexcept { return std::fabs (x); }
-    inline bool greaterThan (double a, double b) noexcept { return a > b; }
-    inline double select (bool m, double a, double b) noexcept { return m ? a : b; }
-
-    template <typename V> V loadLanes (const double* p) noexcept;
-    template <> inline double loadLanes<double> (const double* p) noexcept { return *p; }
-    template <> inline Double2 loadLanes<Double2> (const double* p) noexcept { return Double2::load (p); }
-
-    inline void storeLanes (double* p, double x) noexcept { *p = x; }
-    inline void storeLanes (double* p, Double2 x) noexcept { x.store (p); }
-
-    template <typename V> V broadcast (double x) noexcept;
-    template <> inline double broadcast<double> (double x) noexcept { return x; }
-    template <> inline Double2 broadcast<Double2> (double x) noexcept { return Double2::fill (x); }
-
-    template <typename V> constexpr int laneCount = 1;
-    template <> constexpr int laneCount<Double2> = 2;
-
-    // Where one detector band's coefficients, states and envelope live.
-    struct BankView
-    {
-        DetectorBankSoA& bank;
-        double* env;
-        const double* envCoef;
-        const double* attackCoef;
-    };
-
-    // The two band-pass sections and the envelope of one band (or of two
-    // adjacent bands when V is Double2), held in registers over a run of samples.
-    template <typename V>
-    struct BandLanes
-    {
-        V b0, a1, a2, s1a, s2a, s1b, s2b, env, envCoef, attackCoef;
-
-        void load (const BankView& v, int b) noexcept
-        {
-            b0 = loadLanes<V> (v.bank.b0 + b);
-            a1 = loadLanes<V> (v.bank.a1 + b);
-            a2 = loadLanes<V> (v.bank.a2 + b);
-            s1a = -loadLanes<V> (v.bank.s1a + b);
-            s2a = -loadLanes<V> (v.bank.s2a + b);
-            s1b = -loadLanes<V> (v.bank.s1b + b);
-            s2b = -loadLanes<V> (v.bank.s2b + b);
-            env = loadLanes<V> (v.env + b);
-            envCoef = loadLanes<V> (v.envCoef + b);
-            attackCoef = loadLanes<V> (v.attackCoef + b);
-        }
-
-        void store (const BankView& v, int b) const noexcept
-        {
-            storeLanes (v.bank.s1a + b, -s1a);
-            storeLanes (v.bank.s2a + b, -s2a);
-            storeLanes (v.bank.s1b + b, -s1b);
-            storeLanes (v.bank.s2b + b, -s2b);
-            storeLanes (v.env + b, env);
-        }
-
-        // The constant-peak band-pass has b1 = 0 and b2 = -b0 (both exact), so
-        // b1 u drops out and b2 u is -(b0 u). With the states held negated
-        // while in registers (s1a, s2a, ... hold -s1, -s2) every step is
-        // then the same numbers as the full transposed direct form II:
-        // y = b0 u + s1, s1 = s2 - a1 y, s2 = -(b0 u + a2 y).
-        template <bool Peak>
-        inline void step (V u) noexcept
-        {
-            const V p1 = b0 * u;
-            const V y1 = p1 - s1a;
-            s1a = a1 * y1 + s2a;
-            s2a = p1 + a2 * y1;
-
-            const V p2 = b0 * y1;
-            const V y = p2 - s1b;
-            s1b = a1 * y + s2b;
-            s2b = p2 + a2 * y;
-
-            if constexpr (Peak)
-            {
-                const V magnitude = abs (y);
-                const V k = select (greaterThan (magnitude, env), attackCoef, envCoef);
-                env = env + (magnitude - env) * k;
-            }
-            else
-            {
-                env = env + (y * y - env) * envCoef;
-            }
-        }
-    };
-
-    // Bands b .. b + N * lanes - 1 over the input samples u[0..count-1].
-    template <bool Peak, typename V, size_t N>
-    inline void runBandGroup (const BankView& view, int b, const double* u, int count) noexcept
-    {
-        constexpr int lanes = laneCount<V>;
-        BandLanes<V> group[N];
-        for (size_t k = 0; k < N; ++k)
-            group[k].load (view, b + static_cast<int> (k) * lanes);
-
-        for (int j = 0; j < count; ++j)
-        {
-            const V x = broadcast<V> (u[j]);
-            for (auto& band : group)
-                band.template step<Peak> (x);
-        }
-
-        for (size_t k = 0; k < N; ++k)
-            group[k].store (view, b + static_cast<int> (k) * lanes);
-    }
+    using twoWide::runBandGroup;
 
     // Bands first..last (inclusive; empty when last < first), four at a time
-    // while the range allows, then a pair, then a single band.
+    // while the range allows (eight with AVX2), then a pair, then a single band.
     template <bool Peak>
-    void runBandRange (const BankView& view, int first, int last, const double* u, int count) noexcept
+    void runBandRange (const DetectorBankView& view, bool avx2, int first, int last, const double* u, int count) noexcept
     {
         if (count <= 0)
             return;
-        int b = first;
+        int b = avx2 ? runDetectorBandsAvx2 (view, first, last, u, count, Peak) : first;
         for (; b + 3 <= last; b += 4)
             runBandGroup<Peak, Double2, 2> (view, b, u, count);
         for (; b + 1 <= last; b += 2)
             runBandGroup<Peak, Double2, 1> (view, b, u, count);
         for (; b <= last; ++b)
             runBandGroup<Peak, double, 1> (view, b, u, count);
+    }
+
+    // Both channels' bands first..last over their tiers' samples (the same
+    // count): each channel's groups as above, then the few bands left of both
+    // channels side by side instead of one channel at a time.
+    template <bool Peak>
+    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, bool avx2, int first,
+                           int last, const double* u0, const double* u1, int count) noexcept
+    {
+        if (count <= 0)
+            return;
+        int b = first;
+        const DetectorBankView* views[2] = { &view0, &view1 };
+        const double* inputs[2] = { u0, u1 };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& view = *views[ch];
+            b = avx2 ? runDetectorBandsAvx2 (view, first, last, inputs[ch], count, Peak) : first;
+            for (; b + 3 <= last; b += 4)
+                runBandGroup<Peak, Double2, 2> (view, b, inputs[ch], count);
+        }
+        if (avx2)
+            b = runDetectorPairsAcrossAvx2 (view0, view1, b, last, u0, u1, count, Peak);
+        for (; b <= last; ++b)
+            twoWide::runBandAcross<Peak, Double2> (view0, view1, b, u0, u1, count);
     }
 
     inline double decimate (HalfbandDecimator& d, double x) noexcept
@@ -193,8 +115,14 @@ void DynamicEQEngine::detectChunk (const BlockIo& io, int pos, int len, bool zer
         for (int ch = 0; ch < channels; ++ch)
             decimateChannel (ch, tiers[ch], len);
 
-    for (int ch = 0; ch < channels; ++ch)
-        runDetectorBands (ch, tiers[ch], len);
+    const auto& t0 = tiers[0];
+    const auto& t1 = tiers[1];
+    if (channels == 2 && t0.halfCount == t1.halfCount && t0.quarterCount == t1.quarterCount
+        && t0.eighthCount == t1.eighthCount)
+        runDetectorBandsBoth (tiers, len);
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            runDetectorBands (ch, tiers[ch], len);
 }
 
 void DynamicEQEngine::shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept
@@ -275,13 +203,34 @@ void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
 
 void DynamicEQEngine::runDetectorBands (int channel, const TierSamples& t, int len) noexcept
 {
-    const BankView view { detBanks[channel], detEnv[channel], envCoef, peakAttackCoef };
+    auto& bank = detBanks[channel];
+    const DetectorBankView view { bank.b0, bank.a1, bank.a2, bank.s1a, bank.s2a, bank.s1b, bank.s2b,
+                                  detEnv[channel], envCoef, peakAttackCoef };
+    const bool avx2 = vectorPath == VectorPath::avx2;
     const int n = processBandCount;
     auto run = peakDetect ? runBandRange<true> : runBandRange<false>;
-    run (view, tierLast2 + 1, n - 1, t.full, len);
-    run (view, tierLast4 + 1, tierLast2, t.half, t.halfCount);
-    run (view, tierLast8 + 1, tierLast4, t.quarter, t.quarterCount);
-    run (view, 0, tierLast8, t.eighth, t.eighthCount);
+    run (view, avx2, tierLast2 + 1, n - 1, t.full, len);
+    run (view, avx2, tierLast4 + 1, tierLast2, t.half, t.halfCount);
+    run (view, avx2, tierLast8 + 1, tierLast4, t.quarter, t.quarterCount);
+    run (view, avx2, 0, tierLast8, t.eighth, t.eighthCount);
+}
+
+void DynamicEQEngine::runDetectorBandsBoth (const TierSamples (&t)[2], int len) noexcept
+{
+    auto viewOf = [this] (int ch)
+    {
+        auto& bank = detBanks[ch];
+        return DetectorBankView { bank.b0, bank.a1, bank.a2, bank.s1a, bank.s2a, bank.s1b, bank.s2b,
+                                  detEnv[ch], envCoef, peakAttackCoef };
+    };
+    const DetectorBankView v0 = viewOf (0), v1 = viewOf (1);
+    const bool avx2 = vectorPath == VectorPath::avx2;
+    const int n = processBandCount;
+    auto run = peakDetect ? runBandRangeBoth<true> : runBandRangeBoth<false>;
+    run (v0, v1, avx2, tierLast2 + 1, n - 1, t[0].full, t[1].full, len);
+    run (v0, v1, avx2, tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount);
+    run (v0, v1, avx2, tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount);
+    run (v0, v1, avx2, 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount);
 }
 
 } // namespace duvodad

@@ -1,4 +1,5 @@
 #include "DynamicEQEngine.h"
+#include "Avx2Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,9 @@ DynamicEQEngine::DynamicEQEngine()
 
 void DynamicEQEngine::prepare (double fs)
 {
-    // 1. Rate and spacing
+    // 1. Rate, spacing and vector code
     sampleRate = fs;
+    vectorPath = allowAvx2 && processorHasAvx2() ? VectorPath::avx2 : VectorPath::twoWide;
     bandSpacingOct = requestedSpacingOct = 1.0 / 3.0;
     hopPhase = 0;
 

@@ -6,11 +6,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
 namespace duvodad
 {
+
+struct SteadyLane;
+struct GlideBatch;
 
 constexpr int kMaxBands = 128;  // capacity of every per-band array
 constexpr int kHop = 16;        // samples per control period (one hop)
@@ -21,8 +25,20 @@ constexpr int kGainTableSize = 273;
 extern const double (&gGainToA)[kGainTableSize];
 
 // Amplitude A of the RBJ peaking filter for a gain in dB, from the table with
-// linear interpolation; exactly 1 at 0 dB, clamped to [-60, +8] dB.
-double gainToAmplitude (double gainDb) noexcept;
+// linear interpolation; exactly 1 at 0 dB, clamped to [-60, +8] dB. Inline:
+// the steady bands look it up for every coefficient recomputation.
+inline double gainToAmplitude (double gainDb) noexcept
+{
+    if (gainDb == 0.0)
+        return 1.0;
+
+    double x = (std::min (gainDb, 8.0) + 60.0) * 4.0;
+    if (gainDb < -60.0)
+        x = 0.0;
+
+    const int k = std::clamp (static_cast<int> (x), 0, kGainTableSize - 2);
+    return gGainToA[k] + (gGainToA[k + 1] - gGainToA[k]) * (x - k);
+}
 
 // 2:1 decimator: a fourth-order Butterworth low-pass in two sections.
 struct HalfbandDecimator
@@ -274,6 +290,17 @@ public:
     // tests use it to prove that.
     bool generalBandPathOnly = false;
 
+    // The widest vector code the processor runs, chosen at preparation. Every
+    // path gives the same output bits; tests clear allowAvx2 before preparing
+    // to compare them.
+    enum class VectorPath
+    {
+        twoWide,
+        avx2
+    };
+    VectorPath vectorPath = VectorPath::twoWide;
+    bool allowAvx2 = true;
+
 private:
     // The buffers of one block as process sees them.
     struct BlockIo
@@ -292,6 +319,7 @@ private:
     {
         double sumIn[2] { 0.0, 0.0 };
         double peakIn = 0.0;
+        bool inputRests = false; // silent input into resting filters: nothing to measure or keep
     };
 
     // exp(-n / (T fs)) for the chunk lengths n = 1..kHop, rebuilt when a time changes.
@@ -329,6 +357,7 @@ private:
     void decimateChannel (int channel, TierSamples& tiers, int len) noexcept;
     void decimatePair (TierSamples (&tiers)[2], int len) noexcept;
     void runDetectorBands (int channel, const TierSamples& tiers, int len) noexcept;
+    void runDetectorBandsBoth (const TierSamples (&tiers)[2], int len) noexcept;
 
     // Gain computer, once per hop (GainComputer.cpp)
     void runHopControl (bool analyser) noexcept;
@@ -352,20 +381,23 @@ private:
         steady,  // the filters stay on with the cut above the activation level
         moving   // may switch on or off: the general per-sample path
     };
-    static constexpr int kMaxSteadyGroup = 4;
+    static constexpr int kMaxSteadyGroup = 4; // steady bands filtered together
 
     void runBandFilters (const BlockIo& io, int pos, int len) noexcept;
     BandMotion classifyBand (int band) const noexcept;
     void runQuietBand (int band, int len) noexcept;
     void runMovingBand (int band, Double2* x, int len, bool stereo) noexcept;
-    void runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept;
+    void planSteadyBands (const int* bands, int count, SteadyLane* lanes, GlideBatch& batch, int len) noexcept;
+    void filterSteadyBands (const SteadyLane* lanes, int count, Double2* x, int len, bool stereo) noexcept;
     void updateBandChannel (int band, int ch) noexcept;
     void followLinkedChannel (int band) noexcept;
     static void writeDelta (const BlockIo& io, int pos, int len, const float (&dry)[2][kHop]) noexcept;
 
     // Loudness and auto gain, per chunk (AutoGain.cpp)
-    ChunkLoudness measureInput (const BlockIo& io, int pos, int len) noexcept;
-    void measureOutput (const BlockIo& io, int pos, int len, double (&sumOut)[2]) noexcept;
+    // The input is kept (input) and K-weighted together with the output.
+    ChunkLoudness measureInput (const BlockIo& io, int pos, int len, float (&input)[2][kHop]) noexcept;
+    void measureOutput (const BlockIo& io, int pos, int len, const float (&input)[2][kHop], ChunkLoudness& in,
+                        double (&sumOut)[2]) noexcept;
     void computeMakeupGain (const ChunkLoudness& in, const double (&sumOut)[2], int len) noexcept;
     void applyMakeupGain (const BlockIo& io, int pos, int len) noexcept;
     bool autoGainStateIsFinite() const noexcept;

@@ -46,7 +46,8 @@ void DynamicEQEngine::process (juce::AudioBuffer<float>& buffer, const juce::Aud
                 dry[1][i] = io.audio[1] != nullptr ? io.audio[1][pos + i] : 0.0f;
             }
 
-        const ChunkLoudness loudness = measureInput (io, pos, len);
+        float input[2][kHop];
+        ChunkLoudness loudness = measureInput (io, pos, len, input);
 
         const bool zeroFeed = updateSilenceGate (io, pos, len, scBad);
         if (! detectorSilent)
@@ -80,7 +81,7 @@ void DynamicEQEngine::process (juce::AudioBuffer<float>& buffer, const juce::Aud
         }
 
         double sumOut[2] { 0.0, 0.0 };
-        measureOutput (io, pos, len, sumOut);
+        measureOutput (io, pos, len, input, loudness, sumOut);
         computeMakeupGain (loudness, sumOut, len);
         if (deltaOn)
             writeDelta (io, pos, len, dry);

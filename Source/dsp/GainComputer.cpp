@@ -1,4 +1,5 @@
 #include "DynamicEQEngine.h"
+#include "Simd2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,11 +99,12 @@ void DynamicEQEngine::glideDetectorFilter() noexcept
 
 bool DynamicEQEngine::recoverFromNonFiniteState() noexcept
 {
-    double sum = 0.0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int b = 0; b < processBandCount; ++b)
-            sum += detEnv[ch][b] + grSmoothed[ch][b];
-    if (std::isfinite (sum))
+    // Only whether the sum is finite matters, and these bounded values cannot
+    // overflow, so both channels are summed side by side.
+    Double2 sums = Double2::fill (0.0);
+    for (int b = 0; b < processBandCount; ++b)
+        sums = sums + (Double2::of (detEnv[0][b], detEnv[1][b]) + Double2::of (grSmoothed[0][b], grSmoothed[1][b]));
+    if (std::isfinite (sums.lane0() + sums.lane1()))
         return false;
 
     nanEvents.fetch_add (1);

@@ -68,20 +68,29 @@ namespace
 // With no negative overlap entry a band without a target stays at zero in every
 // sweep (zero minus a non-negative spill, floored at zero) and adds nothing to
 // its neighbours' sums, so only the bands with a target need visiting. That is
-// the usual case: most bands are not cutting.
+// the usual case: most bands are not cutting. With no target at all every
+// band stays at zero whatever the rows hold (targets are never -0).
 int DynamicEQEngine::bandsToCompensate (const double* targets0, const double* targets1, int* visit) const noexcept
 {
     const int n = processBandCount;
+    int count = 0;
+    for (int b = 0; b < n; ++b)
+        if (targets0[b] != 0.0 || (targets1 != nullptr && targets1[b] != 0.0))
+            visit[count++] = b;
+    if (count == 0)
+        return 0;
+
+    // Without short cuts, so that the test runs as a few vector comparisons.
     bool rowsNonNegative = true;
     for (int b = 0; b < n; ++b)
         for (double entry : hugRows[b])
-            rowsNonNegative = rowsNonNegative && entry >= 0.0;
+            rowsNonNegative &= entry >= 0.0;
+    if (rowsNonNegative)
+        return count;
 
-    int count = 0;
     for (int b = 0; b < n; ++b)
-        if (! rowsNonNegative || targets0[b] != 0.0 || (targets1 != nullptr && targets1[b] != 0.0))
-            visit[count++] = b;
-    return count;
+        visit[b] = b;
+    return n;
 }
 
 void DynamicEQEngine::compensateOverlap (double* targets) noexcept

@@ -7,246 +7,217 @@
 // placed at their samples: the same numbers as the general per-sample path.
 #include "BandFilterStep.h"
 #include "DynamicEQEngine.h"
+#include "SteadyLane.h"
+#include "Avx2Kernels.h"
+#include "TwoWideLanes.h"
+#include "GlideKernel.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace duvodad
 {
 
 namespace
 {
-    // One band of a group: its gain glide inputs and the planned
-    // recomputations (bit i of changes[ch]: new gain before sample i).
-    struct SteadyLane
+    // Works out the gain path of every lane's channels over the chunk: one
+    // glide per band with linked channels (channel 1 follows channel 0), two
+    // without, all side by side in the batch.
+    void planGains (SteadyLane* lanes, int count, bool linked, int len, GlideBatch& batch, bool avx2) noexcept
     {
-        BandFilter* f = nullptr;
-        double t[2] {}, g[2] {}, a[2] {}, r[2] {}, last[2] {};
-        double m = 0.0;
-        uint32_t changes[2] {};
-        double changedGain[2][kHop]; // read only where a change is planned
-    };
-
-    // A pair of glides computed side by side: two bands' channel 0 when the
-    // channels are linked, or one band's two channels.
-    struct GlidePair
-    {
-        SteadyLane* lane[2];
-        int channel[2];
-        Double2 target, coef, smooth, oneMinusSmooth, cut, gain, last;
-
-        void load() noexcept
+        struct Glide
         {
-            auto& l0 = *lane[0];
-            auto& l1 = *lane[1];
-            const int c0 = channel[0], c1 = channel[1];
-            target = Double2::of (l0.t[c0], l1.t[c1]);
-            coef = Double2::of (l0.r[c0], l1.r[c1]);
-            cut = Double2::of (l0.g[c0], l1.g[c1]);
-            gain = Double2::of (l0.a[c0], l1.a[c1]);
-            last = Double2::of (l0.last[c0], l1.last[c1]);
-            smooth = Double2::of (l0.m, l1.m);
-            oneMinusSmooth = Double2::of (1.0 - l0.m, 1.0 - l1.m);
-        }
-
-        // Cut smoothing toward the target, the applied gain toward -cut, and a
-        // recomputation wherever the gain has moved far enough.
-        inline void step (int i) noexcept
-        {
-            cut = target + (cut - target) * coef;
-            gain = gain * smooth - oneMinusSmooth * cut;
-            if (const int moved = laneBits (greaterThan (abs (gain - last), Double2::fill (kCoefficientStepDb))))
-                planChange (i, moved);
-        }
-
-        void planChange (int i, int moved) noexcept
-        {
-            alignas (16) double gains[2], lasts[2];
-            gain.store (gains);
-            last.store (lasts);
-            for (int e = 0; e < 2; ++e)
-                if ((moved & (1 << e)) != 0)
-                {
-                    lasts[e] = gains[e];
-                    lane[e]->changes[channel[e]] |= 1u << i;
-                    lane[e]->changedGain[channel[e]][i] = gains[e];
-                }
-            last = Double2::load (lasts);
-        }
-
-        void store() const noexcept
-        {
-            alignas (16) double g[2], a[2];
-            cut.store (g);
-            gain.store (a);
-            for (int e = 0; e < 2; ++e)
+            SteadyLane* lane;
+            int channel;
+        };
+        Glide glides[GlideBatch::kLanes];
+        int n = 0;
+        for (int q = 0; q < count; ++q)
+            for (int ch = 0; ch < (linked ? 1 : 2); ++ch)
             {
-                lane[e]->g[channel[e]] = g[e];
-                lane[e]->a[channel[e]] = a[e];
+                const auto& lane = lanes[q];
+                batch.target[n] = lane.t[ch];
+                batch.coef[n] = lane.r[ch];
+                batch.cut[n] = lane.g[ch];
+                batch.gain[n] = lane.a[ch];
+                batch.last[n] = lane.last[ch];
+                batch.smooth[n] = lane.m;
+                batch.oneMinusSmooth[n] = 1.0 - lane.m;
+                glides[n++] = { &lanes[q], ch };
             }
-        }
-    };
+        // Unused lanes up to a whole number of vectors glide at zero.
+        batch.count = (n + 3) & ~3;
+        for (int l = n; l < batch.count; ++l)
+            batch.target[l] = batch.coef[l] = batch.cut[l] = batch.gain[l] = batch.last[l] = batch.smooth[l]
+                = batch.oneMinusSmooth[l] = 0.0;
 
-    // Works out the gain path of every lane over the chunk.
-    void planGains (SteadyLane* lanes, int count, bool linked, int len) noexcept
-    {
-        // With linked channels an odd band is paired with itself; its second
-        // result is the same and is simply written twice.
-        GlidePair pairs[4];
-        int pairCount = 0;
-        if (linked)
-        {
-            for (int q = 0; q < count; q += 2)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q + 1 < count ? q + 1 : q] }, { 0, 0 }, {}, {}, {}, {}, {}, {}, {} };
-        }
+        if (avx2)
+            runGlidesAvx2 (batch, len, kCoefficientStepDb);
         else
-        {
-            for (int q = 0; q < count; ++q)
-                pairs[pairCount++] = GlidePair { { &lanes[q], &lanes[q] }, { 0, 1 }, {}, {}, {}, {}, {}, {}, {} };
-        }
+            twoWide::glideBatch<Double2> (batch, len, kCoefficientStepDb);
 
-        for (int p = 0; p < pairCount; ++p)
-            pairs[p].load();
-
-        // Two pairs per pass keep two independent glides in flight.
-        if (pairCount == 2)
+        for (int l = 0; l < n; ++l)
         {
-            for (int i = 0; i < len; ++i)
-            {
-                pairs[0].step (i);
-                pairs[1].step (i);
-            }
+            auto& lane = *glides[l].lane;
+            const int ch = glides[l].channel;
+            lane.g[ch] = batch.cut[l];
+            lane.a[ch] = batch.gain[l];
+            lane.last[ch] = batch.last[l];
+            lane.changes[ch] = batch.moved[l];
+            lane.plannedGain[ch] = &batch.gains[0][l];
         }
-        else
-        {
-            for (int i = 0; i < len; ++i)
-                for (int p = 0; p < pairCount; ++p)
-                    pairs[p].step (i);
-        }
-
-        for (int p = 0; p < pairCount; ++p)
-            pairs[p].store();
     }
 
-    // Puts the planned gain of sample i into the band's coefficients.
-    void applyChanges (SteadyLane& lane, int i, bool linked) noexcept
+    // The coefficient sets of a lane: the filter's present set, then one more
+    // for every sample with a recomputation. Linked channels share channel 0's
+    // gain. The last set and gains go back into the filter.
+    void planCoefficients (SteadyLane& lane, bool linked) noexcept
     {
         auto& f = *lane.f;
-        for (int ch = 0; ch < (linked ? 1 : 2); ++ch)
-            if ((lane.changes[ch] & (1u << i)) != 0)
-            {
-                const double gainDb = lane.changedGain[ch][i];
-                f.lastGainDb[ch] = gainDb;
-                f.setGain (ch, gainDb);
-                if (linked)
-                    copyCoefficientsToChannel1 (f);
-            }
+        lane.coefficients[0] = CoefficientSet::of (f);
+        uint32_t pending = linked ? lane.changes[0] : lane.changes[0] | lane.changes[1];
+        int k = 0;
+        while (pending != 0)
+        {
+            const int i = __builtin_ctz (pending);
+            pending &= pending - 1;
+            const double g0 = lane.plannedGain[0][GlideBatch::kLanes * i];
+            const double g1 = linked ? g0 : lane.plannedGain[1][GlideBatch::kLanes * i];
+            const Mask2 changed = linked ? laneMask (true, true)
+                                         : laneMask (((lane.changes[0] >> i) & 1u) != 0, ((lane.changes[1] >> i) & 1u) != 0);
+            lane.coefficients[k + 1] = CoefficientSet::select (changed, CoefficientSet::forGains (f, g0, g1),
+                                                               lane.coefficients[k]);
+            ++k;
+        }
+        lane.coefficients[k].storeTo (f);
+        f.lastGainDb[0] = lane.last[0];
+        f.lastGainDb[1] = linked ? lane.last[0] : lane.last[1];
     }
 
-    // One lane's sample with the states in the band filter itself.
-    inline void filterLaneSample (SteadyLane& lane, Double2* x, int i, bool linked, bool stereo) noexcept
+    // N lanes in series over the chunk, with their states in registers. Lane q
+    // works on sample j - q in step j, so the filter recursions of a step are
+    // independent of one another and overlap in the processor instead of
+    // waiting on each other. Each lane filters x[i] in place, right after the
+    // lane before it did; a lane moves on to its next coefficient set at each
+    // planned recomputation.
+    template <int N, bool Stereo, bool Changes>
+    struct SeriesLanes
     {
-        if (((lane.changes[0] | lane.changes[1]) & (1u << i)) != 0)
-            applyChanges (lane, i, linked);
-        x[i] = stereo ? filterBothChannels (*lane.f, x[i]) : filterChannels (*lane.f, x[i], laneMask (true, false));
-    }
-
-    // Lanes in series over the chunk. Lane q works on sample j - q in step j,
-    // so the filter recursions of a step are independent of one another and
-    // overlap in the processor instead of waiting on each other. Each lane
-    // filters x[i] in place, right after the lane before it did.
-    void filterStepInMemory (SteadyLane* lanes, int count, Double2* x, int j, int len, bool linked, bool stereo) noexcept
-    {
-        for (int q = count - 1; q >= 0; --q)
-            if (j - q >= 0 && j - q < len)
-                filterLaneSample (lanes[q], x, j - q, linked, stereo);
-    }
-
-    // Four lanes with their states in registers throughout. A planned change
-    // only rewrites coefficients, which are read from the filters every step.
-    template <bool Stereo>
-    struct FourLanes
-    {
-        SteadyLane* lanes;
+        const SteadyLane* lanes;
         Double2* x;
         int len;
-        bool linked;
-        Double2 s1[4], s2[4];
-        uint32_t changes[4];
+        static constexpr size_t kLanes = N;
+        Double2 s1[kLanes], s2[kLanes];
+        uint32_t changes[kLanes];
+        int set[kLanes];
 
-        template <int q, bool CheckChanges>
+        template <int q>
         inline void lane (int i) noexcept
         {
-            if (CheckChanges && (changes[q] & (1u << i)) != 0)
-                applyChanges (lanes[q], i, linked);
+            if constexpr (Changes)
+                set[q] += static_cast<int> ((changes[q] >> i) & 1u);
+            const CoefficientSet& c = lanes[q].coefficients[Changes ? set[q] : 0];
+            const Double2 in = x[i];
+            const Double2 y = c.b0 * in + s1[q];
+            const Double2 n1 = c.b1 * in - c.a1 * y + s2[q];
+            const Double2 n2 = c.b2 * in - c.a2 * y;
             if constexpr (Stereo)
-                x[i] = biquadStep (*lanes[q].f, x[i], s1[q], s2[q]);
+            {
+                s1[q] = n1;
+                s2[q] = n2;
+                x[i] = y;
+            }
             else
-                x[i] = biquadStepMasked (*lanes[q].f, x[i], s1[q], s2[q], laneMask (true, false));
+            {
+                // Mono: channel 1 passes unchanged and keeps its states.
+                const Mask2 left = laneMask (true, false);
+                s1[q] = select (left, n1, s1[q]);
+                s2[q] = select (left, n2, s2[q]);
+                x[i] = select (left, y, in);
+            }
         }
 
-        template <bool CheckChanges>
-        inline void fullStep (int j) noexcept
+        template <int q>
+        inline void laneIfInRange (int j) noexcept
         {
-            lane<3, CheckChanges> (j - 3);
-            lane<2, CheckChanges> (j - 2);
-            lane<1, CheckChanges> (j - 1);
-            lane<0, CheckChanges> (j);
+            if (j - q >= 0 && j - q < len)
+                lane<q> (j - q);
+        }
+
+        template <int... q>
+        inline void fullStep (int j, std::integer_sequence<int, q...>) noexcept
+        {
+            (lane<N - 1 - q> (j - (N - 1 - q)), ...);
+        }
+
+        template <int... q>
+        inline void edgeStep (int j, std::integer_sequence<int, q...>) noexcept
+        {
+            (laneIfInRange<N - 1 - q> (j), ...);
         }
 
         void run() noexcept
         {
-            uint32_t changeSteps = 0; // bit j: some lane has a planned change in step j
-            for (int q = 0; q < 4; ++q)
+            for (int q = 0; q < N; ++q)
             {
                 s1[q] = Double2::loadAligned (lanes[q].f->s1);
                 s2[q] = Double2::loadAligned (lanes[q].f->s2);
                 changes[q] = lanes[q].changes[0] | lanes[q].changes[1];
-                changeSteps |= changes[q] << q;
+                set[q] = 0;
             }
 
-            // Steps 0..2: only the first lanes have a sample yet.
-            lane<0, true> (0);
-            lane<1, true> (0);
-            lane<0, true> (1);
-            lane<2, true> (0);
-            lane<1, true> (1);
-            lane<0, true> (2);
+            const auto all = std::make_integer_sequence<int, N>();
+            const int steps = len + N - 1;
+            int j = 0;
+            for (; j < N - 1 && j < steps; ++j)
+                edgeStep (j, all);
+            for (; j < len; ++j)
+                fullStep (j, all);
+            for (; j < steps; ++j)
+                edgeStep (j, all);
 
-            for (int j = 3; j < len; ++j)
-            {
-                if ((changeSteps & (1u << j)) == 0)
-                    fullStep<false> (j);
-                else
-                    fullStep<true> (j);
-            }
-
-            // Steps len..len + 2: the last lanes finish.
-            lane<3, true> (len - 3);
-            lane<2, true> (len - 2);
-            lane<1, true> (len - 1);
-            lane<3, true> (len - 2);
-            lane<2, true> (len - 1);
-            lane<3, true> (len - 1);
-
-            for (int q = 0; q < 4; ++q)
+            for (int q = 0; q < N; ++q)
             {
                 s1[q].store (lanes[q].f->s1);
                 s2[q].store (lanes[q].f->s2);
             }
         }
     };
+
+    template <int N, bool Stereo>
+    void filterLanes (const SteadyLane* lanes, Double2* x, int len) noexcept
+    {
+        uint32_t changes = 0;
+        for (int q = 0; q < N; ++q)
+            changes |= lanes[q].changes[0] | lanes[q].changes[1];
+        // Without any recomputation every step reads the same coefficients.
+        if (changes == 0)
+            SeriesLanes<N, Stereo, false> { lanes, x, len, {}, {}, {}, {} }.run();
+        else
+            SeriesLanes<N, Stereo, true> { lanes, x, len, {}, {}, {}, {} }.run();
+    }
+
+    template <int N>
+    void filterLanes (const SteadyLane* lanes, Double2* x, int len, bool stereo) noexcept
+    {
+        if (stereo)
+            filterLanes<N, true> (lanes, x, len);
+        else
+            filterLanes<N, false> (lanes, x, len);
+    }
 } // namespace
 
-void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, int len, bool stereo) noexcept
+void DynamicEQEngine::planSteadyBands (const int* bands, int count, SteadyLane* lanes, GlideBatch& batch, int len) noexcept
 {
-    SteadyLane lanes[kMaxSteadyGroup];
     for (int q = 0; q < count; ++q)
     {
         const int b = bands[q];
         auto& lane = lanes[q];
         lane.f = &bandFilters[b];
         lane.m = gainSmoothCoef[b];
+        lane.changes[0] = lane.changes[1] = 0;
         for (int ch = 0; ch < 2; ++ch)
         {
             lane.t[ch] = grTarget[ch][b];
@@ -258,23 +229,11 @@ void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, i
         }
     }
 
-    planGains (lanes, count, linked, len);
-
-    if (count == 4 && len >= 3)
-    {
-        if (stereo)
-            FourLanes<true> { lanes, x, len, linked, {}, {}, {} }.run();
-        else
-            FourLanes<false> { lanes, x, len, linked, {}, {}, {} }.run();
-    }
-    else
-    {
-        for (int j = 0; j < len + count - 1; ++j)
-            filterStepInMemory (lanes, count, x, j, len, linked, stereo);
-    }
+    planGains (lanes, count, linked, len, batch, vectorPath == VectorPath::avx2);
 
     for (int q = 0; q < count; ++q)
     {
+        planCoefficients (lanes[q], linked);
         const int b = bands[q];
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -282,6 +241,17 @@ void DynamicEQEngine::runSteadyBands (const int* bands, int count, Double2* x, i
             grSmoothed[ch][b] = lanes[q].g[from];
             appliedGainDb[ch][b] = lanes[q].a[from];
         }
+    }
+}
+
+void DynamicEQEngine::filterSteadyBands (const SteadyLane* lanes, int count, Double2* x, int len, bool stereo) noexcept
+{
+    switch (count)
+    {
+        case 1: filterLanes<1> (lanes, x, len, stereo); break;
+        case 2: filterLanes<2> (lanes, x, len, stereo); break;
+        case 3: filterLanes<3> (lanes, x, len, stereo); break;
+        default: filterLanes<4> (lanes, x, len, stereo); break;
     }
 }
 
