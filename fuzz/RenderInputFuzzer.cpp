@@ -73,6 +73,11 @@ namespace
     }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (! inputFile().replaceWithData (data, size))
