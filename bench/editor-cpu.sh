@@ -7,7 +7,8 @@
 #   bash bench/editor-cpu.sh [silent|music] [WIDTHxHEIGHT] [SECONDS]
 #
 # Needs jackd2, libasound2-plugins, alsa-utils, xdotool, xvfb (scripts/setup-deps.sh)
-# and a built Standalone (BRIMEL_BUILD_DIR, default build).
+# and a built Standalone (BRIMEL_BUILD_DIR, default build). With
+# BRIMEL_BENCH_PERF=FILE the measuring window is also profiled with perf.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +56,7 @@ Xvfb ":$display_number" -screen 0 2600x1500x24 -nolisten tcp > "$scratch/xvfb.lo
 pids+=($!)
 export DISPLAY=":$display_number"
 
-jackd -n "$server" -d dummy -r 48000 -p 512 > "$scratch/jack.log" 2>&1 &
+jackd -n "$server" -d dummy -r 44100 -p 512 > "$scratch/jack.log" 2>&1 &
 pids+=($!)
 sleep 2
 
@@ -75,7 +76,7 @@ if [ "$signal" = "music" ]; then
   # Chords with a rhythmic envelope, a bass line and a little noise, looped.
   python3 - "$scratch/music.wav" <<'EOF'
 import math, random, struct, sys, wave
-rate, seconds = 48000, 8
+rate, seconds = 44100, 8
 random.seed (7)
 notes = [[220.0, 277.2, 329.6], [196.0, 246.9, 293.7], [174.6, 220.0, 261.6], [196.0, 246.9, 329.6]]
 frames = bytearray()
@@ -120,7 +121,12 @@ ticks_of() {
 hz="$(getconf CLK_TCK)"
 start_ticks="$(ticks_of "$app_pid")"
 start_ns="$(date +%s%N)"
-sleep "$seconds"
+if [ -n "${BRIMEL_BENCH_PERF:-}" ]; then
+  # Optional profile of the measuring window: BRIMEL_BENCH_PERF=out.data
+  perf record -q ${BRIMEL_BENCH_PERF_ARGS:--g} -o "$BRIMEL_BENCH_PERF" -p "$app_pid" -- sleep "$seconds" > /dev/null 2>&1
+else
+  sleep "$seconds"
+fi
 end_ticks="$(ticks_of "$app_pid")"
 end_ns="$(date +%s%N)"
 

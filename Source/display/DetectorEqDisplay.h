@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DUVodADAudioProcessor;
 
@@ -160,6 +161,14 @@ public:
     // Off only for reference renders in tests, which then draw everything anew.
     void setLayerCachingEnabled (bool shouldCache);
 
+    // What the ticks repaint: only the parts of the graph the live layers
+    // move in, and the whole graph only when anything else paint shows has
+    // changed. A still graph with nothing changing repaints nothing.
+    juce::RectangleList<int> movingRegion;          // moving until the next tick
+    juce::RectangleList<int> previousMovingRegion;  // moved during the previous tick
+    bool finalFramePainted = true;                  // the curves were painted at their tick values
+    std::vector<double> shownSettings;              // everything else paint shows, at the last tick
+
     static juce::Array<DetectorEqDisplay*> s_instances; // least to most recently activated
     static DetectorEqDisplay* s_active;
 
@@ -196,6 +205,10 @@ private:
     void updateReductionCurve (const LayoutChange&, const float* reductionPeaks);
     void updateSidechainCurve (const LayoutChange&, bool hadHistory);
     void updateReadoutVisibility();
+    std::vector<double> currentShownSettings() const;
+    juce::RectangleList<int> liveLayersRegion (bool sidechainWasActive) const;
+    void scheduleRepaints (bool sidechainWasActive);
+    void followScreenRefresh (bool shouldFollow);
 
     // Rendering helpers
     juce::String frequencyText (double hz) const;

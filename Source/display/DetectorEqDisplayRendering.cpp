@@ -280,6 +280,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     SpectrumLayers::CurveFrame frame;
     const double sinceTickMs = juce::Time::getMillisecondCounterHiRes() - lastTickMs;
     const float t = static_cast<float> (std::clamp (sinceTickMs / tickIntervalMs, 0.0, 1.0));
+    if (t >= 1.0f)
+        finalFramePainted = true;
     SpectrumLayers::interpolate (inputCurve, inputCurvePrev, t, frame.input);
     SpectrumLayers::interpolate (reductionCurve, reductionCurvePrev, t, frame.reduction);
     SpectrumLayers::interpolate (scCurve, scCurvePrev, t, frame.sidechain);
@@ -410,8 +412,11 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
                     juce::Justification::centred, false);
     }
 
-    // 19. Gain-reduction line.
+    // 19. Gain-reduction line. The dB labels follow its new depth at the next paint.
+    const float labelsReductionDb = maxReductionDb;
     maxReductionDb = SpectrumLayers::paintReductionLine (g, layers, sc);
+    if (maxReductionDb != labelsReductionDb)
+        repaint (juce::Rectangle<int> ((int) (sc.width - 32.0f * s) - 1, 0, (int) (28.0f * s) + 2, getHeight()));
 
     // Detection-band centres.
     if (bandOverlay)

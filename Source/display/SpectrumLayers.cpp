@@ -264,6 +264,17 @@ ReductionLine reductionLine (const ReductionModel& reduction, const Scale& scale
     return line;
 }
 
+std::vector<juce::Point<float>> sidechainPoints (const float* sidechain, int count, double stepOct, const Scale& scale)
+{
+    std::vector<juce::Point<float>> points;
+    points.reserve (static_cast<size_t> (count + 2));
+    points.push_back ({ 0.0f, analyserY (sidechain[0], scale.s) });
+    for (int k = 0; k < count; ++k)
+        points.push_back ({ xForFrequency (20.0 * std::exp2 (k * stepOct), scale.width), analyserY (sidechain[k], scale.s) });
+    points.push_back ({ scale.width, points.back().y });
+    return points;
+}
+
 //==============================================================================
 void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale)
 {
@@ -306,16 +317,8 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
 
     if (in.sidechainActive)
     {
-        std::vector<juce::Point<float>> scPoints;
-        scPoints.reserve (static_cast<size_t> (n + 2));
-        scPoints.push_back ({ 0.0f, analyserY (in.frame->sidechain[0], scale.s) });
-        for (int k = 0; k < n; ++k)
-            scPoints.push_back ({ xForFrequency (20.0 * std::exp2 (k * in.analysisStepOct), scale.width),
-                                  analyserY (in.frame->sidechain[k], scale.s) });
-        scPoints.push_back ({ scale.width, scPoints.back().y });
-
         juce::Path scCurve;
-        appendSpans (scCurve, smoothSpans (scPoints, scale.s), true);
+        appendSpans (scCurve, smoothSpans (sidechainPoints (in.frame->sidechain, n, in.analysisStepOct, scale), scale.s), true);
         g.setColour (kFadeBlack.withAlpha ((juce::uint8) 0x8c));
         g.strokePath (scCurve, juce::PathStrokeType (3.4f, juce::PathStrokeType::curved));
         g.setColour (kMint.withAlpha ((juce::uint8) 0xf2));
@@ -343,6 +346,98 @@ float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const Scale&
         g.strokePath (path, stroke);
     }
     return line.maxReductionDb;
+}
+
+//==============================================================================
+namespace
+{
+    // Room above a curve's highest point for its stroke and anti-aliasing, pixels.
+    constexpr float kStrokeRoom = 6.0f;
+
+    struct ColumnTops
+    {
+        float width = 0.0f;
+        float tops[kRegionColumns];
+
+        explicit ColumnTops (float graphWidth) : width (graphWidth) { std::fill (std::begin (tops), std::end (tops), 1.0e9f); }
+
+        // Raises the columns that [left, right] touches to at least y.
+        void include (float left, float right, float y) noexcept
+        {
+            if (width <= 0.0f)
+                return;
+            const auto column = [this] (float x) {
+                return std::clamp (static_cast<int> (std::floor (x / width * kRegionColumns)), 0, kRegionColumns - 1);
+            };
+            for (int c = column (left - kStrokeRoom); c <= column (right + kStrokeRoom); ++c)
+                tops[c] = std::min (tops[c], y);
+        }
+
+        // A cubic span lies inside the hull of its four points.
+        void include (const Span& span) noexcept
+        {
+            const float xs[] = { span.start.x, span.control1.x, span.control2.x, span.end.x };
+            const float ys[] = { span.start.y, span.control1.y, span.control2.y, span.end.y };
+            include (*std::min_element (std::begin (xs), std::end (xs)), *std::max_element (std::begin (xs), std::end (xs)),
+                     *std::min_element (std::begin (ys), std::end (ys)));
+        }
+
+        void includeCurve (const std::vector<juce::Point<float>>& points, float s)
+        {
+            for (const auto& span : smoothSpans (points, s))
+                include (span);
+        }
+    };
+
+    bool sameValues (const float* a, const float* b, int count) noexcept
+    {
+        return std::equal (a, a + count, b);
+    }
+
+    bool anyReduction (const float* reduction, int count) noexcept
+    {
+        return std::any_of (reduction, reduction + count, [] (float cut) { return cut >= 0.02f; });
+    }
+} // namespace
+
+juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerInputs& after, const Scale& scale)
+{
+    juce::RectangleList<int> region;
+    if (before.frame == nullptr || after.frame == nullptr || after.grid == nullptr || scale.width <= 0.0f)
+        return region;
+
+    const int n = std::min (after.analysisCount, kCurveSize);
+    const bool drawsSpectrum = after.hasHistory && n >= 2;
+    const bool inputMoves = drawsSpectrum && ! sameValues (before.frame->input, after.frame->input, n);
+    const bool sidechainMoves = drawsSpectrum && (before.sidechainActive || after.sidechainActive)
+                                && ! sameValues (before.frame->sidechain, after.frame->sidechain, n);
+    const bool reductionMoves = ! sameValues (before.frame->reduction, after.frame->reduction, kCurveSize)
+                                && (anyReduction (before.frame->reduction, kCurveSize)
+                                    || anyReduction (after.frame->reduction, kCurveSize));
+
+    ColumnTops columns (scale.width);
+    if (inputMoves || (drawsSpectrum && reductionMoves)) // the output fill follows the reduction too
+        for (const auto* in : { &before, &after })
+            columns.includeCurve (analysisPoints (in->frame->input, n, in->analysisStepOct, in->bell, scale), scale.s);
+    if (sidechainMoves)
+        for (const auto* in : { &before, &after })
+            if (in->sidechainActive)
+                columns.includeCurve (sidechainPoints (in->frame->sidechain, n, in->analysisStepOct, scale), scale.s);
+    if (reductionMoves)
+        columns.include (0.0f, scale.width, gridY (0.0, scale.u));
+
+    const float bottom = kBottomUnits * scale.s;
+    for (int c = 0; c < kRegionColumns; ++c)
+    {
+        if (columns.tops[c] > bottom)
+            continue;
+        const int left = static_cast<int> (std::floor (scale.width * c / kRegionColumns)) - 1;
+        const int right = static_cast<int> (std::ceil (scale.width * (c + 1) / kRegionColumns)) + 1;
+        const int top = std::max (0, static_cast<int> (std::floor (columns.tops[c] - kStrokeRoom)));
+        region.addWithoutMerging ({ left, top, right - left, static_cast<int> (std::ceil (bottom)) + 1 - top });
+    }
+    region.consolidate();
+    return region;
 }
 
 } // namespace SpectrumLayers

@@ -15,6 +15,35 @@ bool GrainCompositor::canComposite (juce::Graphics& g) const
         && owner.isOpaque() && owner.getAlpha() >= 1.0f && owner.getComponentEffect() == nullptr;
 }
 
+juce::RectangleList<int> GrainCompositor::coveredTiles (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    // The clip is often several separate areas (the graph repaints only what
+    // moves); its bounds would paint everything in between as well.
+    constexpr int tileWidth = 16, tileHeight = 8;
+    juce::RectangleList<int> region;
+    for (int y = area.getY(); y < area.getBottom(); y += tileHeight)
+    {
+        const int height = std::min (tileHeight, area.getBottom() - y);
+        int runStart = -1;
+        for (int x = area.getX(); x < area.getRight(); x += tileWidth)
+        {
+            const juce::Rectangle<int> tile (x, y, std::min (tileWidth, area.getRight() - x), height);
+            const bool inClip = g.clipRegionIntersects (tile);
+            if (inClip && runStart < 0)
+                runStart = x;
+            if (! inClip && runStart >= 0)
+            {
+                region.addWithoutMerging ({ runStart, y, x - runStart, height });
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0)
+            region.addWithoutMerging ({ runStart, y, area.getRight() - runStart, height });
+    }
+    region.consolidate();
+    return region;
+}
+
 void GrainCompositor::paint (juce::Graphics& g)
 {
     if (! canComposite (g))
@@ -26,6 +55,7 @@ void GrainCompositor::paint (juce::Graphics& g)
     const auto area = g.getClipBounds().getIntersection (owner.getLocalBounds());
     if (area.isEmpty())
         return;
+    const auto region = coveredTiles (g, area);
 
     if (frame.getWidth() != owner.getWidth() || frame.getHeight() != owner.getHeight())
         frame = juce::Image (juce::Image::RGB, owner.getWidth(), owner.getHeight(), false, juce::SoftwareImageType());
@@ -34,12 +64,13 @@ void GrainCompositor::paint (juce::Graphics& g)
 
     {
         juce::Graphics frameContext (frame);
-        frameContext.reduceClipRegion (area);
+        frameContext.reduceClipRegion (region);
         const juce::ScopedValueSetter<bool> painting (compositing, true);
         const DirectFrame::Scope direct (frame, owner, frameContext);
         owner.paintEntireComponent (frameContext, true);
     }
-    grain.applyTo (frame, area);
+    for (const auto& part : region)
+        grain.applyTo (frame, part);
 
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);

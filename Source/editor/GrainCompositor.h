@@ -37,6 +37,8 @@ public:
 
 private:
     bool canComposite (juce::Graphics&) const;
+    // Whole tiles covering every part of g's clip inside area.
+    static juce::RectangleList<int> coveredTiles (juce::Graphics& g, juce::Rectangle<int> area);
 
     juce::Component& owner;
     std::function<const juce::Image&()> tileSource;
