@@ -166,6 +166,7 @@ public:
     // changed. A still graph with nothing changing repaints nothing.
     juce::RectangleList<int> movingRegion;          // moving until the next tick
     juce::RectangleList<int> previousMovingRegion;  // moved during the previous tick
+    juce::RectangleList<int> pendingRegion;         // for the next screen refresh to repaint
     bool finalFramePainted = true;                  // the curves were painted at their tick values
     std::vector<double> shownSettings;              // everything else paint shows, at the last tick
 
@@ -209,6 +210,7 @@ private:
     juce::RectangleList<int> liveLayersRegion (bool sidechainWasActive) const;
     void scheduleRepaints (bool sidechainWasActive);
     void followScreenRefresh (bool shouldFollow);
+    void repaintPendingRegion();
 
     // Rendering helpers
     juce::String frequencyText (double hz) const;

@@ -136,9 +136,18 @@ void DetectorEqDisplay::handleVBlank (double timestampSec)
     ++vblankCounter;
     const auto divisor = static_cast<uint32_t> (CurveMotion::refreshDivisor (vblankPeriodSec));
     // Between ticks only the live layers move, and only until they reach the tick's values.
-    if (vblankCounter % divisor == 0 && ! finalFramePainted)
-        for (const auto& area : movingRegion)
-            repaint (area);
+    if (vblankCounter % divisor != 0)
+        return;
+    if (! finalFramePainted)
+        pendingRegion.add (movingRegion);
+    repaintPendingRegion();
+}
+
+void DetectorEqDisplay::repaintPendingRegion()
+{
+    for (const auto& area : pendingRegion)
+        repaint (area);
+    pendingRegion.clear();
 }
 
 //==============================================================================
@@ -320,6 +329,8 @@ juce::RectangleList<int> DetectorEqDisplay::liveLayersRegion (bool sidechainWasA
 
 void DetectorEqDisplay::scheduleRepaints (bool sidechainWasActive)
 {
+    // Anything a screen refresh did not come round to paint is painted now.
+    repaintPendingRegion();
     previousMovingRegion = movingRegion;
     movingRegion = liveLayersRegion (sidechainWasActive);
     finalFramePainted = movingRegion.isEmpty();
@@ -333,11 +344,13 @@ void DetectorEqDisplay::scheduleRepaints (bool sidechainWasActive)
         return;
     }
 
-    // What moved during the previous tick may not have been painted at its end yet.
-    auto areas = movingRegion;
-    areas.add (previousMovingRegion);
-    for (const auto& area : areas)
-        repaint (area);
+    // What moved during the previous tick may not have been painted at its end
+    // yet. While the curves move, the next screen refresh paints it with them,
+    // so a tick adds no frame of its own.
+    pendingRegion = movingRegion;
+    pendingRegion.add (previousMovingRegion);
+    if (vblankAttachment == nullptr)
+        repaintPendingRegion();
 }
 
 void DetectorEqDisplay::timerCallback()

@@ -353,6 +353,8 @@ namespace
 {
     // Room above a curve's highest point for its stroke and anti-aliasing, pixels.
     constexpr float kStrokeRoom = 6.0f;
+    // Columns whose tops differ by less than this are repainted as one.
+    constexpr float kMergeSlackUnits = 16.0f;
 
     struct ColumnTops
     {
@@ -426,15 +428,27 @@ juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerIn
     if (reductionMoves)
         columns.include (0.0f, scale.width, gridY (0.0, scale.u));
 
+    // Neighbouring columns of about the same height go into one rectangle:
+    // every separate rectangle costs each fill of the paint a clipping pass.
     const float bottom = kBottomUnits * scale.s;
-    for (int c = 0; c < kRegionColumns; ++c)
+    const float mergeSlack = kMergeSlackUnits * scale.s;
+    for (int c = 0; c < kRegionColumns;)
     {
         if (columns.tops[c] > bottom)
+        {
+            ++c;
             continue;
+        }
+        float top = columns.tops[c];
+        int end = c + 1;
+        while (end < kRegionColumns && columns.tops[end] <= bottom && std::abs (columns.tops[end] - top) < mergeSlack)
+            top = std::min (top, columns.tops[end++]);
+
         const int left = static_cast<int> (std::floor (scale.width * c / kRegionColumns)) - 1;
-        const int right = static_cast<int> (std::ceil (scale.width * (c + 1) / kRegionColumns)) + 1;
-        const int top = std::max (0, static_cast<int> (std::floor (columns.tops[c] - kStrokeRoom)));
-        region.addWithoutMerging ({ left, top, right - left, static_cast<int> (std::ceil (bottom)) + 1 - top });
+        const int right = static_cast<int> (std::ceil (scale.width * end / kRegionColumns)) + 1;
+        const int topPixel = std::max (0, static_cast<int> (std::floor (top - kStrokeRoom)));
+        region.addWithoutMerging ({ left, topPixel, right - left, static_cast<int> (std::ceil (bottom)) + 1 - topPixel });
+        c = end;
     }
     region.consolidate();
     return region;

@@ -17,8 +17,6 @@ bool GrainCompositor::canComposite (juce::Graphics& g) const
 
 juce::RectangleList<int> GrainCompositor::coveredTiles (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    // The clip is often several separate areas (the graph repaints only what
-    // moves); its bounds would paint everything in between as well.
     constexpr int tileWidth = 16, tileHeight = 8;
     juce::RectangleList<int> region;
     for (int y = area.getY(); y < area.getBottom(); y += tileHeight)
@@ -44,10 +42,39 @@ juce::RectangleList<int> GrainCompositor::coveredTiles (juce::Graphics& g, juce:
     return region;
 }
 
+bool GrainCompositor::invalidateAll()
+{
+    invalidated = owner.getLocalBounds();
+    return true;
+}
+
+bool GrainCompositor::invalidate (const juce::Rectangle<int>& area)
+{
+    invalidated.add (area);
+    return true;
+}
+
+juce::RectangleList<int> GrainCompositor::areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds)
+{
+    juce::RectangleList<int> region (invalidated);
+    invalidated.clear();
+    region.clipTo (clipBounds);
+
+    // The window system also asks for areas no repaint named (a window moved
+    // away): whatever of the clip the repaints do not cover is found by tiles.
+    juce::RectangleList<int> rest (clipBounds);
+    rest.subtract (region);
+    for (const auto& part : rest)
+        if (g.clipRegionIntersects (part))
+            region.add (coveredTiles (g, part));
+    return region;
+}
+
 void GrainCompositor::paint (juce::Graphics& g)
 {
     if (! canComposite (g))
     {
+        invalidated.clear();
         owner.paintEntireComponent (g, false);
         return;
     }
@@ -55,7 +82,7 @@ void GrainCompositor::paint (juce::Graphics& g)
     const auto area = g.getClipBounds().getIntersection (owner.getLocalBounds());
     if (area.isEmpty())
         return;
-    const auto region = coveredTiles (g, area);
+    const auto region = areasToPaint (g, area);
 
     if (frame.getWidth() != owner.getWidth() || frame.getHeight() != owner.getHeight())
         frame = juce::Image (juce::Image::RGB, owner.getWidth(), owner.getHeight(), false, juce::SoftwareImageType());
