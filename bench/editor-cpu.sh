@@ -58,12 +58,17 @@ export DISPLAY=":$display_number"
 
 jackd -n "$server" -d dummy -r 44100 -p 512 > "$scratch/jack.log" 2>&1 &
 pids+=($!)
-sleep 2
+jack_wait -w -t 20 > /dev/null
 
 "$app" > "$scratch/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-sleep 4
+# Up once its JACK ports exist; then a moment for the window to settle.
+for _ in $(seq 100); do
+  jack_lsp 2>/dev/null | grep -q '\.C\.[0-9]*\.[0-9]*:in_000$' && break
+  sleep 0.2
+done
+sleep 3
 
 if [ "$size" != "1440x810" ]; then
   window="$(xdotool search --pid "$app_pid" --onlyvisible | head -n 1)"
