@@ -61,6 +61,11 @@ public:
     Target targetAt (juce::Point<float> position) const;
     juce::Rectangle<float> freqReadoutBounds (Target target) const;
     juce::Rectangle<float> thresholdValueBounds() const;
+    // The whole threshold readout's text ("THR -20.6 dB   -3.0 dB/oct") and its row.
+    juce::Rectangle<float> thresholdReadoutTextBounds() const;
+    float thresholdReadoutRowTop() const;
+    // The band the no-side-chain notice is centred in.
+    juce::Rectangle<float> sidechainNoticeBounds() const;
 
     // Activity among all open displays
     static void claimActive (DetectorEqDisplay* display);
@@ -214,6 +219,7 @@ private:
 
     // Rendering helpers
     juce::String frequencyText (double hz) const;
+    juce::String thresholdReadoutSuffix() const;
     // The threshold line's dashes, built again only when the line moves.
     const juce::Path& thresholdDashes (juce::Line<float> line, float thickness);
 

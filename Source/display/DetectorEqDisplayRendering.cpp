@@ -335,7 +335,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     }
 
     // 14. Frequency labels.
-    g.setColour (kGrey);
+    g.setColour (kAxisText);
     for (int hz : { 30, 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
     {
         const juce::String text = hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
@@ -385,9 +385,21 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
         const auto font = uiFont (11.0f * s, true);
         g.setFont (font);
         g.setColour (readoutLit ? lit (kAmber) : kAmber);
-        const int top = (int) thresholdReadoutTop (threshold, tilt, s, sc.u);
+        const int top = (int) thresholdReadoutRowTop();
         const int rowHeight = (int) (12.0f * s);
         const float valueX = thresholdValueBounds().getX();
+
+        // A filter edge crossing the text runs behind a backing instead of through the letters.
+        const auto textBounds = thresholdReadoutTextBounds();
+        const auto crosses = [&textBounds] (const EdgeState& edge) {
+            return edge.x > textBounds.getX() - 2.0f && edge.x < textBounds.getRight() + 2.0f;
+        };
+        if ((high.active && crosses (high)) || (low.active && crosses (low)))
+        {
+            g.setColour (kPanel.withAlpha ((juce::uint8) 0xe6));
+            g.fillRoundedRectangle (textBounds.expanded (4.0f * s, 2.0f * s), 3.0f * s);
+            g.setColour (readoutLit ? lit (kAmber) : kAmber);
+        }
         g.drawText ("THR ", juce::Rectangle<int> ((int) (16.0f * s), top, (int) std::max (valueX - 16.0f * s, 1.0f), rowHeight),
                     juce::Justification::centredLeft, false);
 
@@ -396,9 +408,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
         if (! editing)
             g.drawText (valueText, juce::Rectangle<int> ((int) valueX, top, (int) (60.0f * s), rowHeight), juce::Justification::centredLeft, false);
 
-        juce::String suffix (" dB");
-        if (std::abs (tilt) > 0.01)
-            suffix << "   " << juce::String (tilt, 1) << " dB/oct";
+        const auto suffix = thresholdReadoutSuffix();
         g.drawText (suffix, juce::Rectangle<int> ((int) (valueX + glyphWidth (font, valueText)), top, (int) (160.0f * s), rowHeight),
                     juce::Justification::centredLeft, false);
     }
@@ -406,10 +416,16 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     // 18. No side-chain notice.
     if (scMissing)
     {
-        g.setColour (kMint.withAlpha ((juce::uint8) 0x8c));
-        g.setFont (uiFont (13.0f * s, true));
-        g.drawText ("NO SIDECHAIN CONNECTED", juce::Rectangle<int> (0, juce::roundToInt (84.0f * s), getWidth(), juce::roundToInt (396.0f * s)),
-                    juce::Justification::centred, false);
+        // On a backing between two grid lines: no line or curve strikes through it.
+        const juce::String notice ("NO SIDECHAIN CONNECTED");
+        const auto font = uiFont (13.0f * s, true);
+        const auto band = sidechainNoticeBounds();
+        const float plateWidth = glyphWidth (font, notice) + 20.0f * s;
+        g.setColour (kPanel.withAlpha ((juce::uint8) 0xf2));
+        g.fillRoundedRectangle (band.withSizeKeepingCentre (plateWidth, band.getHeight()), 4.0f * s);
+        g.setColour (kMint.withAlpha ((juce::uint8) 0xb3));
+        g.setFont (font);
+        g.drawText (notice, band.toNearestInt(), juce::Justification::centred, false);
     }
 
     // 19. Gain-reduction line. The dB labels follow its new depth at the next paint.

@@ -80,6 +80,14 @@ namespace
             editortest::pumpMessages (100);
         ASSERT_FALSE (access->panelFader().isTimerRunning());
         ASSERT_TRUE (access->display().isTimerRunning());
+        // The window system's own first paints arrive late on a busy machine.
+        for (int wait = 0; wait < 20; ++wait)
+        {
+            host.paints = 0;
+            editortest::pumpMessages (150);
+            if (host.paints == 0)
+                break;
+        }
 
         host.paints = 0;
         if (c.changeThreshold)
