@@ -135,7 +135,7 @@ juce::Slider::SliderLayout KnobTextLookAndFeel::getSliderLayout (juce::Slider& s
     }();
     int boxWidth = juce::roundToInt (1.7f * radius);
     boxWidth = boxWidth < 30 ? 30 : juce::jmin (boxWidth, w < 31 ? 30 : w);
-    const bool twoLines = stripFontPx == nullptr && widestText.containsChar (' ')
+    const bool twoLines = widestText.containsChar (' ')
                           && glyphWidth (uiFont (fontHeight), widestText) > (float) boxWidth - 2.0f;
     int boxHeight = juce::jmax (12, juce::roundToInt (1.5f * fontPx));
     slider.getProperties().set (valueLinesProperty, twoLines ? 2 : 1);

@@ -107,9 +107,9 @@ namespace
             const float inner = 0.92f * radius - 0.5f * std::max (2.0f, 0.06f * radius);
             const auto centre = knob->getLocalBounds().toFloat().getCentre();
 
-            // One line when it fits the label, else the number over the unit.
+            // One line when it fits the label, else the number over the unit where the box has room for two.
             juce::StringArray lines;
-            if (glyphWidth (font, text) > (float) label->getWidth() - 2.0f)
+            if (glyphWidth (font, text) > (float) label->getWidth() - 2.0f && (float) label->getHeight() >= 2.0f * font.getHeight())
                 lines.addTokens (text, " ", {});
             else
                 lines.add (text);
