@@ -13,6 +13,7 @@ packages=(
   lv2-dev sordi lilv-utils
   xvfb xauth
   clang libclang-rt-14-dev
+  jackd2 libasound2-plugins alsa-utils xdotool
 )
 
 missing=()
