@@ -229,6 +229,12 @@ private:
         juce::Path path;
     };
     CachedDashes cachedDashes;
+    struct CachedDetectorCurve
+    {
+        std::array<double, 11> key {};
+        juce::Path path; // already stroked
+    };
+    CachedDetectorCurve cachedDetectorCurve;
     bool dashCachingEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorEqDisplay)

@@ -236,25 +236,35 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     {
         const int hpfStages = static_cast<int> (plainValue (hpfSlopeParam, 3.0)) + 1;
         const int lpfStages = static_cast<int> (plainValue (lpfSlopeParam, 3.0)) + 1;
-        const int widthPx = getWidth();
-        const int n = widthPx / 2 < 3 ? 1 : widthPx / 2 - 1;
-        juce::Path curve;
-        curve.preallocateSpace (3 * (n + 1));
-        for (int k = 0; k <= n; ++k)
+        const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const std::array<double, 11> key { sc.width, sc.height, fs, hpf, (double) hpfStages, lpf, (double) lpfStages, bellFreq, bellGain, q, accuracy };
+        // The curve depends only on the detector's settings: it is built again when they change.
+        if (! dashCachingEnabled || key != cachedDetectorCurve.key || cachedDetectorCurve.path.isEmpty())
         {
-            const double position = static_cast<double> (k) / n;
-            const double hz = 20.0 * std::exp2 (position * kLog2FreqRange);
-            const double gainDb = duvodad::SidechainEQ::magnitudeDbAt (hz, fs, hpf, hpfStages, lpf, lpfStages, bellFreq, bellGain, q);
-            const float y = std::clamp (static_cast<float> (kBellCentreUnits * s - gainDb / 20.0 * kBellUnitsPer20Db * s),
-                                        kTopUnits * s, graphBottom);
-            const float x = static_cast<float> (position * sc.width);
-            if (k == 0)
-                curve.startNewSubPath (x, y);
-            else
-                curve.lineTo (x, y);
+            const int widthPx = getWidth();
+            const int n = widthPx / 2 < 3 ? 1 : widthPx / 2 - 1;
+            juce::Path curve;
+            curve.preallocateSpace (3 * (n + 1));
+            for (int k = 0; k <= n; ++k)
+            {
+                const double position = static_cast<double> (k) / n;
+                const double hz = 20.0 * std::exp2 (position * kLog2FreqRange);
+                const double gainDb = duvodad::SidechainEQ::magnitudeDbAt (hz, fs, hpf, hpfStages, lpf, lpfStages, bellFreq, bellGain, q);
+                const float y = std::clamp (static_cast<float> (kBellCentreUnits * s - gainDb / 20.0 * kBellUnitsPer20Db * s),
+                                            kTopUnits * s, graphBottom);
+                const float x = static_cast<float> (position * sc.width);
+                if (k == 0)
+                    curve.startNewSubPath (x, y);
+                else
+                    curve.lineTo (x, y);
+            }
+            cachedDetectorCurve.path.clear();
+            juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+                .createStrokedPath (cachedDetectorCurve.path, curve, {}, accuracy);
+            cachedDetectorCurve.key = key;
         }
         g.setColour (kBlue.withAlpha ((juce::uint8) 0xe6));
-        g.strokePath (curve, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        g.fillPath (cachedDetectorCurve.path);
 
         const bool bellLit = dragTarget == bell || hoverTarget == bell || bellEditField != 0;
         const auto handleColour = bellLit ? lit (kBlue) : kBlue;
