@@ -114,7 +114,9 @@ EOF
   ( while true; do aplay -q -D feed "$scratch/music.wav" || exit 0; done ) > "$scratch/aplay.log" 2>&1 &
   pids+=($!)
   sleep 2
+  jack_lsp -c 2>/dev/null | grep -A2 ':in_000$' | grep -q aplay || { echo "no live signal reaches the app" >&2; exit 1; }
 fi
+xdotool search --pid "$app_pid" --onlyvisible > /dev/null || { echo "the app shows no window" >&2; exit 1; }
 
 ticks_of() {
   # Fields after the closing parenthesis: utime and stime are the 12th and 13th.

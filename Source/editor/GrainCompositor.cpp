@@ -67,7 +67,28 @@ juce::RectangleList<int> GrainCompositor::areasToPaint (juce::Graphics& g, juce:
     for (const auto& part : rest)
         if (g.clipRegionIntersects (part))
             region.add (coveredTiles (g, part));
-    return region;
+    return simplified (region, owner.getWidth());
+}
+
+juce::RectangleList<int> GrainCompositor::simplified (const juce::RectangleList<int>& region, int width)
+{
+    // Each separate rectangle of the clip costs every fill of the paint a
+    // clipping pass, and a region built from many repaints is cut into many
+    // pieces: the region's bounds within a few vertical bands cover it with
+    // little more area.
+    constexpr int bands = 8;
+    juce::RectangleList<int> result;
+    const auto bounds = region.getBounds();
+    for (int b = 0; b < bands; ++b)
+    {
+        const int left = width * b / bands, right = width * (b + 1) / bands;
+        auto inBand = region;
+        inBand.clipTo (juce::Rectangle<int> (left, bounds.getY(), right - left, bounds.getHeight()));
+        if (! inBand.isEmpty())
+            result.addWithoutMerging (inBand.getBounds());
+    }
+    result.consolidate();
+    return result;
 }
 
 void GrainCompositor::paint (juce::Graphics& g)

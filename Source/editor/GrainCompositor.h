@@ -45,6 +45,7 @@ private:
     // The parts of g's clip to paint: the areas repainted since the last
     // paint, and tiles of whatever else the window system asks for.
     juce::RectangleList<int> areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds);
+    static juce::RectangleList<int> simplified (const juce::RectangleList<int>& region, int width);
 
     juce::Component& owner;
     std::function<const juce::Image&()> tileSource;
