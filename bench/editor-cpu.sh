@@ -78,10 +78,10 @@ if [ "$size" != "1440x810" ]; then
 fi
 
 if [ "$signal" = "music" ]; then
-  # Chords with a rhythmic envelope, a bass line and a little noise, looped.
-  python3 - "$scratch/music.wav" <<'EOF'
+  # Chords with a rhythmic envelope, a bass line and a little noise, longer than the run.
+  python3 - "$scratch/music.wav" "$((seconds + 20))" <<'EOF'
 import math, random, struct, sys, wave
-rate, seconds = 44100, 8
+rate, seconds = 44100, int (sys.argv[2])
 random.seed (7)
 notes = [[220.0, 277.2, 329.6], [196.0, 246.9, 293.7], [174.6, 220.0, 261.6], [196.0, 246.9, 329.6]]
 frames = bytearray()
@@ -111,7 +111,7 @@ pcm.feedjack {
   playback_ports { 0 "${inputs[0]}" 1 "${inputs[1]}" }
 }
 EOF
-  ( while true; do aplay -q -D feed "$scratch/music.wav" || exit 0; done ) > "$scratch/aplay.log" 2>&1 &
+  aplay -q -D feed "$scratch/music.wav" > "$scratch/aplay.log" 2>&1 &
   pids+=($!)
   sleep 2
   jack_lsp -c 2>/dev/null | grep -A2 ':in_000$' | grep -q aplay || { echo "no live signal reaches the app" >&2; exit 1; }
@@ -136,6 +136,12 @@ else
 fi
 end_ticks="$(ticks_of "$app_pid")"
 end_ns="$(date +%s%N)"
+
+# The app must still be part of the JACK graph (a client JACK dropped on a busy machine stops processing).
+jack_lsp 2>/dev/null | grep -q '\.C\.[0-9]*\.[0-9]*:in_000$' || { echo "the app left the JACK graph during the run" >&2; exit 1; }
+if [ "$signal" = "music" ]; then
+  jack_lsp -c 2>/dev/null | grep -A2 ':in_000$' | grep -q aplay || { echo "the live signal stopped during the run" >&2; exit 1; }
+fi
 
 awk -v t=$((end_ticks - start_ticks)) -v hz="$hz" -v ns=$((end_ns - start_ns)) -v sig="$signal" -v size="$size" \
   'BEGIN { printf "editor %s %s: %.1f %% of one core\n", size, sig, 100.0 * t / hz / (ns / 1e9) }'
