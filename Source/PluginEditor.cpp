@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "ParameterTable.h"
+#include "editor/FadedComponentImage.h"
 #include "editor/NamePanel.h"
 
 namespace
@@ -415,6 +416,13 @@ void DUVodADAudioProcessorEditor::setUpGrainCompositor()
     auto compositor = std::make_unique<GrainCompositor> (*this, [this]() -> const juce::Image& { return builtGrainTile(); });
     grainCompositor = compositor.get();
     setCachedComponentImage (compositor.release());
+
+    // The control box fades while it is not in use; the moving graph behind
+    // it then blends it in from images instead of painting it afresh.
+    FadedComponentImage::attachTo ({ &knobPanel, &boxToggle, &advancedToggle, &advancedPanel,
+                                     &thresholdKnob, &attackKnob, &releaseKnob,
+                                     &thresholdLabel, &attackLabel, &releaseLabel,
+                                     &outputCell, &depthCell, &linkCell, &msCell });
 }
 
 void DUVodADAudioProcessorEditor::buildGrainTile()

@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   help2man lintian debootstrap
   ardour
+  # For the editor's CPU benchmark: live audio through JACK's dummy back end.
+  jackd2 libasound2-plugins alsa-utils xdotool
 )
 
 missing=()

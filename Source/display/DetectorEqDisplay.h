@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DUVodADAudioProcessor;
 
@@ -61,6 +62,11 @@ public:
     Target targetAt (juce::Point<float> position) const;
     juce::Rectangle<float> freqReadoutBounds (Target target) const;
     juce::Rectangle<float> thresholdValueBounds() const;
+    // The whole threshold readout's text ("THR -20.6 dB   -3.0 dB/oct") and its row.
+    juce::Rectangle<float> thresholdReadoutTextBounds() const;
+    float thresholdReadoutRowTop() const;
+    // The band the no-side-chain notice is centred in.
+    juce::Rectangle<float> sidechainNoticeBounds() const;
 
     // Activity among all open displays
     static void claimActive (DetectorEqDisplay* display);
@@ -164,6 +170,15 @@ public:
     // Off only for reference renders in tests, which then draw everything anew.
     void setLayerCachingEnabled (bool shouldCache);
 
+    // What the ticks repaint: only the parts of the graph the live layers
+    // move in, and the whole graph only when anything else paint shows has
+    // changed. A still graph with nothing changing repaints nothing.
+    juce::RectangleList<int> movingRegion;          // moving until the next tick
+    juce::RectangleList<int> previousMovingRegion;  // moved during the previous tick
+    juce::RectangleList<int> pendingRegion;         // for the next screen refresh to repaint
+    bool finalFramePainted = true;                  // the curves were painted at their tick values
+    std::vector<double> shownSettings;              // everything else paint shows, at the last tick
+
     static juce::Array<DetectorEqDisplay*> s_instances; // least to most recently activated
     static DetectorEqDisplay* s_active;
 
@@ -202,9 +217,15 @@ private:
     void updateReductionCurve (const LayoutChange&, const float* reductionPeaks);
     void updateSidechainCurve (const LayoutChange&, bool hadHistory);
     void updateReadoutVisibility();
+    std::vector<double> currentShownSettings() const;
+    juce::RectangleList<int> liveLayersRegion (bool sidechainWasActive) const;
+    void scheduleRepaints (bool sidechainWasActive);
+    void followScreenRefresh (bool shouldFollow);
+    void repaintPendingRegion();
 
     // Rendering helpers
     juce::String frequencyText (double hz) const;
+    juce::String thresholdReadoutSuffix() const;
     // The threshold line's dashes, built again only when the line moves.
     const juce::Path& thresholdDashes (juce::Line<float> line, float thickness);
 
@@ -214,6 +235,12 @@ private:
         juce::Path path;
     };
     CachedDashes cachedDashes;
+    struct CachedDetectorCurve
+    {
+        std::array<double, 11> key {};
+        juce::Path path; // already stroked
+    };
+    CachedDetectorCurve cachedDetectorCurve;
     bool dashCachingEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorEqDisplay)

@@ -4,6 +4,7 @@
 #include "DisplayAnalysisBank.h"
 #include "DisplayGeometry.h"
 #include "PluginProcessor.h"
+#include "SpectrumLayers.h"
 #include "VBlankCompat.h"
 
 #include <algorithm>
@@ -79,7 +80,16 @@ void DetectorEqDisplay::startAnimating()
     DisplayAnalysis::skipRingsToWritePositions (engine);
     engine.analyserOn.store (true, std::memory_order_release);
     startTimer (kTickMs);
-    if (vblankAttachment == nullptr)
+    followScreenRefresh (true);
+}
+
+void DetectorEqDisplay::followScreenRefresh (bool shouldFollow)
+{
+    // The screen-refresh callbacks wake the message thread 60 times a second
+    // or more; a still graph needs none of them.
+    if (! shouldFollow)
+        vblankAttachment = nullptr;
+    else if (vblankAttachment == nullptr)
         vblankAttachment = makeVBlankAttachment (*this, [this] (double timestampSec) { handleVBlank (timestampSec); });
 }
 
@@ -125,8 +135,19 @@ void DetectorEqDisplay::handleVBlank (double timestampSec)
 
     ++vblankCounter;
     const auto divisor = static_cast<uint32_t> (CurveMotion::refreshDivisor (vblankPeriodSec));
-    if (vblankCounter % divisor == 0)
-        repaint();
+    // Between ticks only the live layers move, and only until they reach the tick's values.
+    if (vblankCounter % divisor != 0)
+        return;
+    if (! finalFramePainted)
+        pendingRegion.add (movingRegion);
+    repaintPendingRegion();
+}
+
+void DetectorEqDisplay::repaintPendingRegion()
+{
+    for (const auto& area : pendingRegion)
+        repaint (area);
+    pendingRegion.clear();
 }
 
 //==============================================================================
@@ -261,9 +282,81 @@ void DetectorEqDisplay::updateReadoutVisibility()
     }
 }
 
+std::vector<double> DetectorEqDisplay::currentShownSettings() const
+{
+    const auto flag = [] (bool b) { return b ? 1.0 : 0.0; };
+    std::vector<double> settings {
+        (double) getWidth(), (double) getHeight(), processor.getSampleRate(),
+        hpfHz(), lpfHz(), plainValue (hpfSlopeParam, 3.0), plainValue (lpfSlopeParam, 3.0),
+        thresholdDb(), tiltDbPerOct(), bellHz(), bellGainDb(), bellQ(),
+        flag (showCurves), flag (linkFilters), flag (bandOverlay), flag (isActiveDisplay),
+        flag (scMissing), flag (scActive), flag (hasHistory),
+        (double) dragTarget, (double) hoverTarget, (double) editTarget, (double) bellEditField,
+        hpfReadoutAlpha, lpfReadoutAlpha, bellCellAlpha[0], bellCellAlpha[1], bellCellAlpha[2],
+        (double) analysisCountSeen, analysisStepSeen,
+        (double) gridSnapshot.count, gridSnapshot.spacingOct, gridSnapshot.fs,
+        (double) valueEditor.getText().hashCode64()
+    };
+    return settings;
+}
+
+juce::RectangleList<int> DetectorEqDisplay::liveLayersRegion (bool sidechainWasActive) const
+{
+    SpectrumLayers::CurveFrame before, after;
+    std::memcpy (before.input, inputCurvePrev, sizeof (before.input));
+    std::memcpy (before.reduction, reductionCurvePrev, sizeof (before.reduction));
+    std::memcpy (before.sidechain, scCurvePrev, sizeof (before.sidechain));
+    std::memcpy (after.input, inputCurve, sizeof (after.input));
+    std::memcpy (after.reduction, reductionCurve, sizeof (after.reduction));
+    std::memcpy (after.sidechain, scCurve, sizeof (after.sidechain));
+
+    const double fs = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+    SpectrumLayers::LayerInputs layers;
+    layers.analysisCount = analysisCountSeen;
+    layers.analysisStepOct = analysisStepSeen;
+    layers.hasHistory = hasHistory;
+    layers.bell = { fs, bellHz(), bellGainDb(), bellQ() };
+    layers.grid = &gridSnapshot;
+
+    auto beforeLayers = layers, afterLayers = layers;
+    beforeLayers.frame = &before;
+    beforeLayers.sidechainActive = sidechainWasActive;
+    afterLayers.frame = &after;
+    afterLayers.sidechainActive = scActive;
+    const auto scale = DisplayGeometry::Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    return SpectrumLayers::changedRegion (beforeLayers, afterLayers, scale);
+}
+
+void DetectorEqDisplay::scheduleRepaints (bool sidechainWasActive)
+{
+    // Anything a screen refresh did not come round to paint is painted now.
+    repaintPendingRegion();
+    previousMovingRegion = movingRegion;
+    movingRegion = liveLayersRegion (sidechainWasActive);
+    finalFramePainted = movingRegion.isEmpty();
+    followScreenRefresh (! movingRegion.isEmpty());
+
+    auto settings = currentShownSettings();
+    if (settings != shownSettings)
+    {
+        shownSettings = std::move (settings);
+        repaint();
+        return;
+    }
+
+    // What moved during the previous tick may not have been painted at its end
+    // yet. While the curves move, the next screen refresh paints it with them,
+    // so a tick adds no frame of its own.
+    pendingRegion = movingRegion;
+    pendingRegion.add (previousMovingRegion);
+    if (vblankAttachment == nullptr)
+        repaintPendingRegion();
+}
+
 void DetectorEqDisplay::timerCallback()
 {
     auto& engine = processor.engine;
+    const bool sidechainWasActive = scActive;
 
     // 1. Keep the previous values for the interpolation in paint.
     std::memcpy (inputCurvePrev, inputCurve, sizeof (inputCurve));
@@ -340,5 +433,5 @@ void DetectorEqDisplay::timerCallback()
     // 16.
     if (onAnimationTick)
         onAnimationTick();
-    repaint();
+    scheduleRepaints (sidechainWasActive);
 }

@@ -49,7 +49,7 @@ juce::Rectangle<float> DetectorEqDisplay::freqReadoutBounds (Target target) cons
 {
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
     if (target == thresholdLine)
-        return thresholdReadoutBox (thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u), scale.s);
+        return thresholdReadoutBox (thresholdReadoutRowTop(), scale.s);
     if (target == highPass)
         return highPassReadoutBox (xForFrequency (hpfHz(), scale.width), scale.s);
     return lowPassReadoutBox (xForFrequency (lpfHz(), scale.width), scale.s);
@@ -62,6 +62,41 @@ juce::Rectangle<float> DetectorEqDisplay::thresholdValueBounds() const
     const float labelWidth = glyphWidth (font, "THR ");
     const float referenceWidth = glyphWidth (font, "-0.0");
     const float valueWidth = glyphWidth (font, juce::String (thresholdDb(), 1));
-    const float top = thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u);
+    const float top = thresholdReadoutRowTop();
     return { 16.0f * scale.s + labelWidth, top, 4.0f * scale.s + std::max (referenceWidth, valueWidth), 12.0f * scale.s };
+}
+
+juce::String DetectorEqDisplay::thresholdReadoutSuffix() const
+{
+    juce::String suffix (" dB");
+    if (std::abs (tiltDbPerOct()) > 0.01)
+        suffix << "   " << juce::String (tiltDbPerOct(), 1) << " dB/oct";
+    return suffix;
+}
+
+juce::Rectangle<float> DetectorEqDisplay::thresholdReadoutTextBounds() const
+{
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const auto font = uiFont (11.0f * scale.s, true);
+    const auto value = editTarget == thresholdLine ? valueEditor.getText() : juce::String (thresholdDb(), 1);
+    const float width = glyphWidth (font, "THR " + value + thresholdReadoutSuffix());
+    return { kReadoutLeftUnits * scale.s, thresholdReadoutRowTop(), width, 12.0f * scale.s };
+}
+
+float DetectorEqDisplay::thresholdReadoutRowTop() const
+{
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const auto font = uiFont (11.0f * scale.s, true);
+    // The row's place does not move while a value is typed into it.
+    const float width = glyphWidth (font, "THR " + juce::String (thresholdDb(), 1) + thresholdReadoutSuffix());
+    return std::trunc (thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u, width));
+}
+
+juce::Rectangle<float> DetectorEqDisplay::sidechainNoticeBounds() const
+{
+    // Centred between the -18 and -24 dB grid lines, clear of both and of a flat detector curve.
+    const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const float centre = 0.5f * (gridY (-18.0, scale.u) + gridY (-24.0, scale.u));
+    const float height = 18.0f * scale.s;
+    return { 0.0f, std::round (centre - 0.5f * height), scale.width, std::round (height) };
 }

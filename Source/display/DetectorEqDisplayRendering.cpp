@@ -236,25 +236,35 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     {
         const int hpfStages = static_cast<int> (plainValue (hpfSlopeParam, 3.0)) + 1;
         const int lpfStages = static_cast<int> (plainValue (lpfSlopeParam, 3.0)) + 1;
-        const int widthPx = getWidth();
-        const int n = widthPx / 2 < 3 ? 1 : widthPx / 2 - 1;
-        juce::Path curve;
-        curve.preallocateSpace (3 * (n + 1));
-        for (int k = 0; k <= n; ++k)
+        const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const std::array<double, 11> key { sc.width, sc.height, fs, hpf, (double) hpfStages, lpf, (double) lpfStages, bellFreq, bellGain, q, accuracy };
+        // The curve depends only on the detector's settings: it is built again when they change.
+        if (! dashCachingEnabled || key != cachedDetectorCurve.key || cachedDetectorCurve.path.isEmpty())
         {
-            const double position = static_cast<double> (k) / n;
-            const double hz = 20.0 * std::exp2 (position * kLog2FreqRange);
-            const double gainDb = duvodad::SidechainEQ::magnitudeDbAt (hz, fs, hpf, hpfStages, lpf, lpfStages, bellFreq, bellGain, q);
-            const float y = std::clamp (static_cast<float> (kBellCentreUnits * s - gainDb / 20.0 * kBellUnitsPer20Db * s),
-                                        kTopUnits * s, graphBottom);
-            const float x = static_cast<float> (position * sc.width);
-            if (k == 0)
-                curve.startNewSubPath (x, y);
-            else
-                curve.lineTo (x, y);
+            const int widthPx = getWidth();
+            const int n = widthPx / 2 < 3 ? 1 : widthPx / 2 - 1;
+            juce::Path curve;
+            curve.preallocateSpace (3 * (n + 1));
+            for (int k = 0; k <= n; ++k)
+            {
+                const double position = static_cast<double> (k) / n;
+                const double hz = 20.0 * std::exp2 (position * kLog2FreqRange);
+                const double gainDb = duvodad::SidechainEQ::magnitudeDbAt (hz, fs, hpf, hpfStages, lpf, lpfStages, bellFreq, bellGain, q);
+                const float y = std::clamp (static_cast<float> (kBellCentreUnits * s - gainDb / 20.0 * kBellUnitsPer20Db * s),
+                                            kTopUnits * s, graphBottom);
+                const float x = static_cast<float> (position * sc.width);
+                if (k == 0)
+                    curve.startNewSubPath (x, y);
+                else
+                    curve.lineTo (x, y);
+            }
+            cachedDetectorCurve.path.clear();
+            juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+                .createStrokedPath (cachedDetectorCurve.path, curve, {}, accuracy);
+            cachedDetectorCurve.key = key;
         }
         g.setColour (kBlue.withAlpha ((juce::uint8) 0xe6));
-        g.strokePath (curve, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        g.fillPath (cachedDetectorCurve.path);
 
         const bool bellLit = dragTarget == bell || hoverTarget == bell || bellEditField != 0;
         const auto handleColour = bellLit ? lit (kBlue) : kBlue;
@@ -280,6 +290,8 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     SpectrumLayers::CurveFrame frame;
     const double sinceTickMs = juce::Time::getMillisecondCounterHiRes() - lastTickMs;
     const float t = static_cast<float> (std::clamp (sinceTickMs / tickIntervalMs, 0.0, 1.0));
+    if (t >= 1.0f)
+        finalFramePainted = true;
     SpectrumLayers::interpolate (inputCurve, inputCurvePrev, t, frame.input);
     SpectrumLayers::interpolate (reductionCurve, reductionCurvePrev, t, frame.reduction);
     SpectrumLayers::interpolate (scCurve, scCurvePrev, t, frame.sidechain);
@@ -333,7 +345,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     }
 
     // 14. Frequency labels.
-    g.setColour (kGrey);
+    g.setColour (kAxisText);
     for (int hz : { 30, 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
     {
         const juce::String text = hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
@@ -383,9 +395,21 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
         const auto font = uiFont (11.0f * s, true);
         g.setFont (font);
         g.setColour (readoutLit ? lit (kAmber) : kAmber);
-        const int top = (int) thresholdReadoutTop (threshold, tilt, s, sc.u);
+        const int top = (int) thresholdReadoutRowTop();
         const int rowHeight = (int) (12.0f * s);
         const float valueX = thresholdValueBounds().getX();
+
+        // A filter edge crossing the text runs behind a backing instead of through the letters.
+        const auto textBounds = thresholdReadoutTextBounds();
+        const auto crosses = [&textBounds] (const EdgeState& edge) {
+            return edge.x > textBounds.getX() - 2.0f && edge.x < textBounds.getRight() + 2.0f;
+        };
+        if ((high.active && crosses (high)) || (low.active && crosses (low)))
+        {
+            g.setColour (kPanel.withAlpha ((juce::uint8) 0xe6));
+            g.fillRoundedRectangle (textBounds.expanded (4.0f * s, 2.0f * s), 3.0f * s);
+            g.setColour (readoutLit ? lit (kAmber) : kAmber);
+        }
         g.drawText ("THR ", juce::Rectangle<int> ((int) (16.0f * s), top, (int) std::max (valueX - 16.0f * s, 1.0f), rowHeight),
                     juce::Justification::centredLeft, false);
 
@@ -394,9 +418,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
         if (! editing)
             g.drawText (valueText, juce::Rectangle<int> ((int) valueX, top, (int) (60.0f * s), rowHeight), juce::Justification::centredLeft, false);
 
-        juce::String suffix (" dB");
-        if (std::abs (tilt) > 0.01)
-            suffix << "   " << juce::String (tilt, 1) << " dB/oct";
+        const auto suffix = thresholdReadoutSuffix();
         g.drawText (suffix, juce::Rectangle<int> ((int) (valueX + glyphWidth (font, valueText)), top, (int) (160.0f * s), rowHeight),
                     juce::Justification::centredLeft, false);
     }
@@ -404,14 +426,23 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     // 18. No side-chain notice.
     if (scMissing)
     {
-        g.setColour (kMint.withAlpha ((juce::uint8) 0x8c));
-        g.setFont (uiFont (13.0f * s, true));
-        g.drawText ("NO SIDECHAIN CONNECTED", juce::Rectangle<int> (0, juce::roundToInt (84.0f * s), getWidth(), juce::roundToInt (396.0f * s)),
-                    juce::Justification::centred, false);
+        // On a backing between two grid lines: no line or curve strikes through it.
+        const juce::String notice ("NO SIDECHAIN CONNECTED");
+        const auto font = uiFont (13.0f * s, true);
+        const auto band = sidechainNoticeBounds();
+        const float plateWidth = glyphWidth (font, notice) + 20.0f * s;
+        g.setColour (kPanel.withAlpha ((juce::uint8) 0xf2));
+        g.fillRoundedRectangle (band.withSizeKeepingCentre (plateWidth, band.getHeight()), 4.0f * s);
+        g.setColour (kMint.withAlpha ((juce::uint8) 0xb3));
+        g.setFont (font);
+        g.drawText (notice, band.toNearestInt(), juce::Justification::centred, false);
     }
 
-    // 19. Gain-reduction line.
+    // 19. Gain-reduction line. The dB labels follow its new depth at the next paint.
+    const float labelsReductionDb = maxReductionDb;
     maxReductionDb = SpectrumLayers::paintReductionLine (g, layers, sc);
+    if (maxReductionDb != labelsReductionDb)
+        repaint (juce::Rectangle<int> ((int) (sc.width - 32.0f * s) - 1, 0, (int) (28.0f * s) + 2, getHeight()));
 
     // Detection-band centres.
     if (bandOverlay)

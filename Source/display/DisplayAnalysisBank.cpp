@@ -70,6 +70,29 @@ namespace
         envelope = e;
     }
 
+    bool samplesAreZero (const RingDrain& ring, uint64_t read, uint64_t write, int channels) noexcept
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            for (uint64_t i = read; i != write; ++i)
+                if (ring.ring[ch][i % kRingSize].load (std::memory_order_relaxed) != 0.0f)
+                    return false;
+        return true;
+    }
+
+    bool bankIsAtRest (const RingDrain& ring, int bands, int channels) noexcept
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            for (int k = 0; k < bands; ++k)
+            {
+                const auto& first = ring.banks[ch].section1[k];
+                const auto& second = ring.banks[ch].section2[k];
+                if (first.z1 != 0.0 || first.z2 != 0.0 || second.z1 != 0.0 || second.z2 != 0.0
+                    || ring.envelopes[ch][k] != 0.0)
+                    return false;
+            }
+        return true;
+    }
+
     void drain (DynamicEQEngine& engine, RingDrain ring, bool stereo, bool peak) noexcept
     {
         const uint64_t write = ring.write.load (std::memory_order_acquire);
@@ -79,6 +102,15 @@ namespace
 
         const int bands = std::clamp (engine.analysisBandCount.load (std::memory_order_relaxed), 0, kMaxBands);
         const int channels = stereo ? 2 : 1;
+
+        // Digital silence into a bank that has fully decayed (denormals are
+        // flushed, so it reaches exact zeros) leaves every state and envelope
+        // at zero and publishes the hold's own reset level: nothing to compute.
+        if (samplesAreZero (ring, read, write, channels) && bankIsAtRest (ring, bands, channels))
+        {
+            ring.read.store (write, std::memory_order_release);
+            return;
+        }
         const double attack = engine.analyserAttackCoef;
 
         // Bands are independent, so each block of 16 samples runs band by band;

@@ -81,10 +81,19 @@ juce::Rectangle<float> lowPassReadoutBox (float xLowPass, float s) noexcept
     return { xLowPass - 13.0f * s - 70.0f * s, 99.0f * s, 70.0f * s, 15.0f * s };
 }
 
-float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u) noexcept
+float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u, float textWidth) noexcept
 {
-    const float lineAtLeft = thresholdLineY (20.0, thresholdDb, tiltDbPerOct, u);
-    return std::clamp (lineAtLeft - 15.0f * s, 84.0f * s, 465.0f * s);
+    // The row rides just above the line along the whole text, unless that
+    // would put it among the filter handles and readouts at the top; then it
+    // sits just below the line, and never higher than the handles' band.
+    const float width = kCanvasWidth * u;
+    const auto lineAt = [&] (float x) { return thresholdLineY (frequencyForX (x, width), thresholdDb, tiltDbPerOct, u); };
+    const float left = kReadoutLeftUnits * s, right = left + std::max (textWidth, 0.0f);
+    const float above = std::min (lineAt (left), lineAt (right)) - 15.0f * s;
+    if (above >= kHandleBandBottomUnits * s)
+        return std::min (above, 465.0f * s);
+    const float below = std::max (lineAt (left), lineAt (right)) + 3.0f * s;
+    return std::clamp (below, kHandleBandBottomUnits * s, 465.0f * s);
 }
 
 juce::Rectangle<float> thresholdReadoutBox (float top, float s) noexcept

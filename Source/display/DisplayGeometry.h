@@ -51,7 +51,10 @@ namespace DisplayGeometry
     // Readout boxes and hot areas, in pixels.
     juce::Rectangle<float> highPassReadoutBox (float xHighPass, float s) noexcept;
     juce::Rectangle<float> lowPassReadoutBox (float xLowPass, float s) noexcept;
-    float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u) noexcept;
+    // The threshold readout's row: textWidth is the width of its whole text in pixels.
+    constexpr float kReadoutLeftUnits = 16.0f;
+    constexpr float kHandleBandBottomUnits = 116.0f; // below the filter handles (84-98) and readouts (99-114)
+    float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u, float textWidth) noexcept;
     juce::Rectangle<float> thresholdReadoutBox (float top, float s) noexcept;
     juce::Rectangle<float> bellCell (int cell, float xBell, float yBell, float s) noexcept; // cell 1..3
     juce::Rectangle<float> bandOverlayHotArea (float s) noexcept;

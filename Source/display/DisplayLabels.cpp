@@ -17,10 +17,10 @@ juce::String frequencyText (double hz)
 juce::Colour dbLabelColour (int levelDb, float maxReductionDb)
 {
     if (! (maxReductionDb > 0.01f))
-        return kGrey;
+        return kAxisText;
     const float below = static_cast<float> (-levelDb) - maxReductionDb;
     const float k = below <= 0.0f ? 1.0f : std::clamp (1.0f - below / 6.0f, 0.0f, 1.0f);
-    return kGrey.interpolatedWith (kTestCurve, std::min (maxReductionDb, 1.0f) * k);
+    return kAxisText.interpolatedWith (kTestCurve, std::min (maxReductionDb, 1.0f) * k);
 }
 
 } // namespace DisplayLabels

@@ -264,6 +264,17 @@ ReductionLine reductionLine (const ReductionModel& reduction, const Scale& scale
     return line;
 }
 
+std::vector<juce::Point<float>> sidechainPoints (const float* sidechain, int count, double stepOct, const Scale& scale)
+{
+    std::vector<juce::Point<float>> points;
+    points.reserve (static_cast<size_t> (count + 2));
+    points.push_back ({ 0.0f, analyserY (sidechain[0], scale.s) });
+    for (int k = 0; k < count; ++k)
+        points.push_back ({ xForFrequency (20.0 * std::exp2 (k * stepOct), scale.width), analyserY (sidechain[k], scale.s) });
+    points.push_back ({ scale.width, points.back().y });
+    return points;
+}
+
 //==============================================================================
 void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale)
 {
@@ -306,16 +317,8 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
 
     if (in.sidechainActive)
     {
-        std::vector<juce::Point<float>> scPoints;
-        scPoints.reserve (static_cast<size_t> (n + 2));
-        scPoints.push_back ({ 0.0f, analyserY (in.frame->sidechain[0], scale.s) });
-        for (int k = 0; k < n; ++k)
-            scPoints.push_back ({ xForFrequency (20.0 * std::exp2 (k * in.analysisStepOct), scale.width),
-                                  analyserY (in.frame->sidechain[k], scale.s) });
-        scPoints.push_back ({ scale.width, scPoints.back().y });
-
         juce::Path scCurve;
-        appendSpans (scCurve, smoothSpans (scPoints, scale.s), true);
+        appendSpans (scCurve, smoothSpans (sidechainPoints (in.frame->sidechain, n, in.analysisStepOct, scale), scale.s), true);
         g.setColour (kFadeBlack.withAlpha ((juce::uint8) 0x8c));
         g.strokePath (scCurve, juce::PathStrokeType (3.4f, juce::PathStrokeType::curved));
         g.setColour (kMint.withAlpha ((juce::uint8) 0xf2));
@@ -343,6 +346,151 @@ float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const Scale&
         g.strokePath (path, stroke);
     }
     return line.maxReductionDb;
+}
+
+//==============================================================================
+namespace
+{
+    // Room above a curve's highest point for its stroke and anti-aliasing, pixels.
+    constexpr float kStrokeRoom = 6.0f;
+    // Columns whose tops differ by less than this are repainted as one.
+    constexpr float kMergeSlackUnits = 16.0f;
+
+    // Per column of the width, the highest and lowest y something moves at.
+    struct ColumnExtents
+    {
+        float width = 0.0f;
+        float tops[kRegionColumns];
+        float bottoms[kRegionColumns];
+
+        explicit ColumnExtents (float graphWidth) : width (graphWidth)
+        {
+            std::fill (std::begin (tops), std::end (tops), 1.0e9f);
+            std::fill (std::begin (bottoms), std::end (bottoms), -1.0e9f);
+        }
+
+        bool isEmpty (int column) const noexcept { return tops[column] > bottoms[column]; }
+
+        void include (float left, float right, float top, float bottom) noexcept
+        {
+            if (width <= 0.0f)
+                return;
+            const auto column = [this] (float x) {
+                return std::clamp (static_cast<int> (std::floor (x / width * kRegionColumns)), 0, kRegionColumns - 1);
+            };
+            for (int c = column (left - kStrokeRoom); c <= column (right + kStrokeRoom); ++c)
+            {
+                tops[c] = std::min (tops[c], top);
+                bottoms[c] = std::max (bottoms[c], bottom);
+            }
+        }
+
+        // A cubic span lies inside the hull of its four points; what hangs
+        // below the curve (the output line) reaches at most extraBelow lower.
+        void include (const Span& span, float extraBelow) noexcept
+        {
+            const float xs[] = { span.start.x, span.control1.x, span.control2.x, span.end.x };
+            const float ys[] = { span.start.y, span.control1.y, span.control2.y, span.end.y };
+            include (*std::min_element (std::begin (xs), std::end (xs)), *std::max_element (std::begin (xs), std::end (xs)),
+                     *std::min_element (std::begin (ys), std::end (ys)), *std::max_element (std::begin (ys), std::end (ys)) + extraBelow);
+        }
+
+        void includeCurve (const std::vector<juce::Point<float>>& points, float s, float extraBelow)
+        {
+            for (const auto& span : smoothSpans (points, s))
+                include (span, extraBelow);
+        }
+    };
+
+    // No point of the summed peaking cuts goes deeper than the sum of their
+    // depths; each band's cut only deepens its response, so frames between
+    // two reductions go no deeper than the larger cut of each band in both.
+    double deepestReductionDb (const float* before, const float* after, int count) noexcept
+    {
+        double sum = 0.0;
+        for (int b = 0; b < count; ++b)
+        {
+            const float cut = std::max (before[b], after[b]);
+            if (cut >= 0.02f)
+                sum += cut;
+        }
+        return sum;
+    }
+
+    bool sameValues (const float* a, const float* b, int count) noexcept
+    {
+        return std::equal (a, a + count, b);
+    }
+
+    bool anyReduction (const float* reduction, int count) noexcept
+    {
+        return std::any_of (reduction, reduction + count, [] (float cut) { return cut >= 0.02f; });
+    }
+} // namespace
+
+juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerInputs& after, const Scale& scale)
+{
+    juce::RectangleList<int> region;
+    if (before.frame == nullptr || after.frame == nullptr || after.grid == nullptr || scale.width <= 0.0f)
+        return region;
+
+    const int n = std::min (after.analysisCount, kCurveSize);
+    const bool drawsSpectrum = after.hasHistory && n >= 2;
+    const bool inputMoves = drawsSpectrum && ! sameValues (before.frame->input, after.frame->input, n);
+    const bool sidechainMoves = drawsSpectrum && (before.sidechainActive || after.sidechainActive)
+                                && ! sameValues (before.frame->sidechain, after.frame->sidechain, n);
+    const bool reductionMoves = ! sameValues (before.frame->reduction, after.frame->reduction, kCurveSize)
+                                && (anyReduction (before.frame->reduction, kCurveSize)
+                                    || anyReduction (after.frame->reduction, kCurveSize));
+
+    const int gridCount = std::clamp (after.grid->count, 0, kCurveSize);
+    const double deepestDb = deepestReductionDb (before.frame->reduction, after.frame->reduction, gridCount);
+    const float bottom = kBottomUnits * scale.s;
+    // Below the output line the fill is a vertical gradient that no frame changes.
+    const float outputDrop = std::min (static_cast<float> (deepestDb) * kSpanUnits * scale.s / 48.0f, bottom);
+
+    ColumnExtents columns (scale.width);
+    if (inputMoves || (drawsSpectrum && reductionMoves)) // the output line follows the reduction too
+        for (const auto* in : { &before, &after })
+            columns.includeCurve (analysisPoints (in->frame->input, n, in->analysisStepOct, in->bell, scale), scale.s, outputDrop);
+    if (sidechainMoves)
+        for (const auto* in : { &before, &after })
+            if (in->sidechainActive)
+                columns.includeCurve (sidechainPoints (in->frame->sidechain, n, in->analysisStepOct, scale), scale.s, 0.0f);
+    if (reductionMoves)
+        columns.include (0.0f, scale.width, gridY (0.0, scale.u), gridY (-deepestDb, scale.u));
+
+    // Neighbouring columns of about the same extent go into one rectangle:
+    // every separate rectangle costs each fill of the paint a clipping pass.
+    const float mergeSlack = kMergeSlackUnits * scale.s;
+    const auto similar = [&] (int a, float top, float low) {
+        return ! columns.isEmpty (a) && std::abs (columns.tops[a] - top) < mergeSlack && std::abs (columns.bottoms[a] - low) < mergeSlack;
+    };
+    for (int c = 0; c < kRegionColumns;)
+    {
+        if (columns.isEmpty (c))
+        {
+            ++c;
+            continue;
+        }
+        float top = columns.tops[c], low = columns.bottoms[c];
+        int end = c + 1;
+        for (; end < kRegionColumns && similar (end, top, low); ++end)
+        {
+            top = std::min (top, columns.tops[end]);
+            low = std::max (low, columns.bottoms[end]);
+        }
+
+        const int left = static_cast<int> (std::floor (scale.width * c / kRegionColumns)) - 1;
+        const int right = static_cast<int> (std::ceil (scale.width * end / kRegionColumns)) + 1;
+        const int topPixel = std::max (0, static_cast<int> (std::floor (top - kStrokeRoom)));
+        const int bottomPixel = static_cast<int> (std::ceil (std::min (low + kStrokeRoom, bottom))) + 1;
+        if (bottomPixel > topPixel)
+            region.addWithoutMerging ({ left, topPixel, right - left, bottomPixel - topPixel });
+        c = end;
+    }
+    region.consolidate();
+    return region;
 }
 
 } // namespace SpectrumLayers

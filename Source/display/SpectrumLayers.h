@@ -109,4 +109,17 @@ namespace SpectrumLayers
     };
     void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
     float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
+
+    // The side-chain curve's points: one per analysis band plus the two ends of the axis.
+    std::vector<juce::Point<float>> sidechainPoints (const float* sidechain, int count, double stepOct,
+                                                     const DisplayGeometry::Scale& scale);
+
+    // Where the live layers can differ between any two frames interpolated
+    // between before and after (the same layout, bell and grid in both): in
+    // each of a fixed number of columns, from just above the highest point
+    // either frame's curves reach (or the top line, where the reduction line
+    // moves) down to the bottom of the graph area. Empty when nothing moves.
+    constexpr int kRegionColumns = 32;
+    juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerInputs& after,
+                                            const DisplayGeometry::Scale& scale);
 } // namespace SpectrumLayers

@@ -15,10 +15,87 @@ bool GrainCompositor::canComposite (juce::Graphics& g) const
         && owner.isOpaque() && owner.getAlpha() >= 1.0f && owner.getComponentEffect() == nullptr;
 }
 
+juce::RectangleList<int> GrainCompositor::coveredTiles (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    constexpr int tileWidth = 16, tileHeight = 8;
+    juce::RectangleList<int> region;
+    for (int y = area.getY(); y < area.getBottom(); y += tileHeight)
+    {
+        const int height = std::min (tileHeight, area.getBottom() - y);
+        int runStart = -1;
+        for (int x = area.getX(); x < area.getRight(); x += tileWidth)
+        {
+            const juce::Rectangle<int> tile (x, y, std::min (tileWidth, area.getRight() - x), height);
+            const bool inClip = g.clipRegionIntersects (tile);
+            if (inClip && runStart < 0)
+                runStart = x;
+            if (! inClip && runStart >= 0)
+            {
+                region.addWithoutMerging ({ runStart, y, x - runStart, height });
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0)
+            region.addWithoutMerging ({ runStart, y, area.getRight() - runStart, height });
+    }
+    region.consolidate();
+    return region;
+}
+
+bool GrainCompositor::invalidateAll()
+{
+    invalidated = owner.getLocalBounds();
+    return true;
+}
+
+bool GrainCompositor::invalidate (const juce::Rectangle<int>& area)
+{
+    invalidated.add (area);
+    return true;
+}
+
+juce::RectangleList<int> GrainCompositor::areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds)
+{
+    juce::RectangleList<int> region (invalidated);
+    invalidated.clear();
+    region.clipTo (clipBounds);
+
+    // The window system also asks for areas no repaint named (a window moved
+    // away): whatever of the clip the repaints do not cover is found by tiles.
+    juce::RectangleList<int> rest (clipBounds);
+    rest.subtract (region);
+    for (const auto& part : rest)
+        if (g.clipRegionIntersects (part))
+            region.add (coveredTiles (g, part));
+    return simplified (region, owner.getWidth());
+}
+
+juce::RectangleList<int> GrainCompositor::simplified (const juce::RectangleList<int>& region, int width)
+{
+    // Each separate rectangle of the clip costs every fill of the paint a
+    // clipping pass, and a region built from many repaints is cut into many
+    // pieces: the region's bounds within a few vertical bands cover it with
+    // little more area.
+    constexpr int bands = 8;
+    juce::RectangleList<int> result;
+    const auto bounds = region.getBounds();
+    for (int b = 0; b < bands; ++b)
+    {
+        const int left = width * b / bands, right = width * (b + 1) / bands;
+        auto inBand = region;
+        inBand.clipTo (juce::Rectangle<int> (left, bounds.getY(), right - left, bounds.getHeight()));
+        if (! inBand.isEmpty())
+            result.addWithoutMerging (inBand.getBounds());
+    }
+    result.consolidate();
+    return result;
+}
+
 void GrainCompositor::paint (juce::Graphics& g)
 {
     if (! canComposite (g))
     {
+        invalidated.clear();
         owner.paintEntireComponent (g, false);
         return;
     }
@@ -26,6 +103,7 @@ void GrainCompositor::paint (juce::Graphics& g)
     const auto area = g.getClipBounds().getIntersection (owner.getLocalBounds());
     if (area.isEmpty())
         return;
+    const auto region = areasToPaint (g, area);
 
     if (frame.getWidth() != owner.getWidth() || frame.getHeight() != owner.getHeight())
         frame = juce::Image (juce::Image::RGB, owner.getWidth(), owner.getHeight(), false, juce::SoftwareImageType());
@@ -34,12 +112,13 @@ void GrainCompositor::paint (juce::Graphics& g)
 
     {
         juce::Graphics frameContext (frame);
-        frameContext.reduceClipRegion (area);
+        frameContext.reduceClipRegion (region);
         const juce::ScopedValueSetter<bool> painting (compositing, true);
         const DirectFrame::Scope direct (frame, owner, frameContext);
         owner.paintEntireComponent (frameContext, true);
     }
-    grain.applyTo (frame, area);
+    for (const auto& part : region)
+        grain.applyTo (frame, part);
 
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);

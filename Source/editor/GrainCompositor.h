@@ -16,8 +16,11 @@
 // (a scaled editor, a translucent one, the editor as a window of its own) is
 // left to the editor's own drawing of the tiles.
 //
-// Nothing is kept between paints: each paint draws the area being repainted
-// afresh, so the result never depends on what was painted before.
+// No pixels are kept between paints: each paint draws the areas being
+// repainted afresh, so the result never depends on what was painted before.
+// Only the list of areas repainted since the last paint is kept: a paint's
+// clip is often several separate areas (the graph repaints only what moves),
+// and painting their bounds would draw everything in between as well.
 class GrainCompositor : public juce::CachedComponentImage
 {
 public:
@@ -31,17 +34,24 @@ public:
 
     // CachedComponentImage
     void paint (juce::Graphics&) override;
-    bool invalidateAll() override { return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
     void releaseResources() override { frame = {}; }
 
 private:
     bool canComposite (juce::Graphics&) const;
+    // Whole tiles covering every part of g's clip inside area.
+    static juce::RectangleList<int> coveredTiles (juce::Graphics& g, juce::Rectangle<int> area);
+    // The parts of g's clip to paint: the areas repainted since the last
+    // paint, and tiles of whatever else the window system asks for.
+    juce::RectangleList<int> areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds);
+    static juce::RectangleList<int> simplified (const juce::RectangleList<int>& region, int width);
 
     juce::Component& owner;
     std::function<const juce::Image&()> tileSource;
     GrainOverlay grain;
     juce::Image frame;
+    juce::RectangleList<int> invalidated; // since the last paint, editor coordinates
     bool compositing = false;
     bool enabled = true;
 };

@@ -1,11 +1,13 @@
 #include "HouseStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 float gHouseCornerPx = 13.0f * 1.5f; // the default 1440-pixel window until the first layout
 
-juce::Font uiFont (float heightPx, bool bold)
+juce::Font uiFont (float requestedPx, bool bold)
 {
+    const float heightPx = std::max (requestedPx, kSmallestTextPx);
     const int style = bold ? juce::Font::bold : juce::Font::plain;
    #if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (heightPx, style));

@@ -14,12 +14,14 @@ inline const juce::Colour kBlue       { 0xff59b0f0u }; // switch accent
 inline const juce::Colour kBlueHi     { 0xff8fcbf7u }; // light blue
 inline const juce::Colour kBlueDeep   { 0xff4293d6u }; // deep blue
 inline const juce::Colour kGrey       { 0xff6a7280u }; // mid grey
+inline const juce::Colour kAxisText   { 0xff808894u }; // the graph's dB and frequency labels (4.5:1 on the graph)
 inline const juce::Colour kGridLine   { 0xff2b3037u }; // knob track, grid
 inline const juce::Colour kMint       { 0xff6fd6a8u }; // mint accent
 inline const juce::Colour kTestCurve  { 0xffff5da2u }; // graph only
 inline const juce::Colour kBoxFill    { 0xff1c2026u }; // card and box fill
+inline const juce::Colour kSwitchOnFill { 0xff2f3a46u }; // a strip or A/B button that is on: the lit one
 inline const juce::Colour kBoxLine    { 0xff2e343bu }; // card outline, knob face outline
-inline const juce::Colour kCapGrey    { 0xff5d6570u }; // section headers, hints, titles
+inline const juce::Colour kCapGrey    { 0xff838b97u }; // section headers, hints, titles (4.5:1 on the box fill)
 inline const juce::Colour kValGrey    { 0xffb9c0c9u }; // value text, menu text
 inline const juce::Colour kStripCap   { 0xff8b94a1u }; // captions, units
 
@@ -41,6 +43,9 @@ extern float gHouseCornerPx;
 
 // The default typeface at a height in pixels. The one place that knows how the
 // framework wants fonts constructed.
+// No text is drawn smaller than this, even in the smallest window.
+constexpr float kSmallestTextPx = 9.0f;
+
 juce::Font uiFont (float heightPx, bool bold = false);
 
 // Width of the union of the glyph bounds of text laid out on one line.

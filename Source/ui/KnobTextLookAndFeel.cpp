@@ -8,6 +8,7 @@
 namespace
 {
     const juce::Identifier stripFontPxProperty ("stripFontPx");
+    const juce::Identifier valueLinesProperty ("valueLines");
 
     float ringRadius (int width, int height)
     {
@@ -54,9 +55,13 @@ juce::Font KnobTextLookAndFeel::getLabelFont (juce::Label& label)
 {
     if (auto* slider = label.findParentComponentOfClass<juce::Slider>())
         if (const auto* stripFontPx = slider->getProperties().getVarPointer (stripFontPxProperty))
-            return uiFont (juce::jmax (8.0f, (float) static_cast<double> (*stripFontPx)));
+            return uiFont (juce::jmax (kSmallestTextPx, (float) static_cast<double> (*stripFontPx)));
 
-    return uiFont (juce::jmax (8.0f, 0.6f * (float) label.getHeight()));
+    // A two-line box is twice a line high.
+    if (auto* slider = label.findParentComponentOfClass<juce::Slider>())
+        if (static_cast<int> (slider->getProperties().getWithDefault (valueLinesProperty, 1)) == 2)
+            return uiFont (juce::jmax (kSmallestTextPx, (float) (label.getHeight() - 1) / 2.0f));
+    return uiFont (juce::jmax (kSmallestTextPx, 0.6f * (float) label.getHeight()));
 }
 
 void KnobTextLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -85,6 +90,19 @@ void KnobTextLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const float wholeWidth = glyphWidth (font, text);
     const float numberWidth = glyphWidth (font, number);
     const float unitWidth = glyphWidth (font, unit);
+
+    // Where one line would reach the ring (a small knob), the unit goes under the number.
+    if (wholeWidth > (float) label.getWidth() - 2.0f && (float) height >= 2.0f * font.getHeight())
+    {
+        const float lineHeight = font.getHeight();
+        const float top = 0.5f * ((float) height - 2.0f * lineHeight);
+        g.setColour (colour);
+        g.drawText (number, juce::Rectangle<float> (0.0f, top, (float) label.getWidth(), lineHeight), juce::Justification::centred, false);
+        g.setColour (kStripCap);
+        g.drawText (unit, juce::Rectangle<float> (0.0f, top + lineHeight, (float) label.getWidth(), lineHeight), juce::Justification::centred, false);
+        return;
+    }
+
     const float x0 = (float) label.getWidth() * 0.5f - wholeWidth * 0.5f;
 
     g.setColour (colour);
@@ -104,9 +122,29 @@ juce::Slider::SliderLayout KnobTextLookAndFeel::getSliderLayout (juce::Slider& s
     const auto* stripFontPx = slider.getProperties().getVarPointer (stripFontPxProperty);
     const float fontPx = stripFontPx != nullptr ? (float) static_cast<double> (*stripFontPx) : 0.33f * radius;
 
+    // The value stays inside the knob's face: a box as wide as the face's
+    // chord, and two lines high when the widest value would not fit on one.
+    const float fontHeight = juce::jmax (kSmallestTextPx, stripFontPx != nullptr ? fontPx : 0.6f * (float) juce::jmax (12, juce::roundToInt (1.5f * fontPx)));
+    const float faceRadius = 0.84f * radius - 1.0f;
+    const auto widestText = [&slider] {
+        juce::String widest;
+        for (double v : { slider.getValue(), slider.getMinimum(), slider.getMaximum() })
+            if (const auto text = slider.getTextFromValue (v); text.length() > widest.length())
+                widest = text;
+        return widest;
+    }();
     int boxWidth = juce::roundToInt (1.7f * radius);
     boxWidth = boxWidth < 30 ? 30 : juce::jmin (boxWidth, w < 31 ? 30 : w);
-    const int boxHeight = juce::jmax (12, juce::roundToInt (1.5f * fontPx));
+    const bool twoLines = widestText.containsChar (' ')
+                          && glyphWidth (uiFont (fontHeight), widestText) > (float) boxWidth - 2.0f;
+    int boxHeight = juce::jmax (12, juce::roundToInt (1.5f * fontPx));
+    slider.getProperties().set (valueLinesProperty, twoLines ? 2 : 1);
+    if (twoLines)
+    {
+        boxHeight = juce::roundToInt (2.0f * fontHeight) + 1;
+        const float half = 0.5f * (float) boxHeight;
+        boxWidth = juce::jmin (boxWidth, (int) (2.0f * std::sqrt (juce::jmax (0.0f, faceRadius * faceRadius - half * half))));
+    }
 
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = { 0, 0, w, h };

@@ -2,6 +2,14 @@
 
 #include "HouseStyle.h"
 
+StripButtonLookAndFeel::StripButtonLookAndFeel()
+{
+    setColour (juce::TextButton::buttonColourId, kBoxFill);
+    setColour (juce::TextButton::buttonOnColourId, kSwitchOnFill);
+    setColour (juce::TextButton::textColourOffId, kStripCap);
+    setColour (juce::TextButton::textColourOnId, kValGrey);
+}
+
 juce::Font StripButtonLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
     return uiFont (fontPx());

@@ -7,6 +7,10 @@
 class StripButtonLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    // Off is the dark cell with grey text; on is the lighter cell with the
+    // button's accent text, so the lit one reads as on.
+    StripButtonLookAndFeel();
+
     float scale = 1.5f; // editor width / 960, set by the layout
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

@@ -196,32 +196,47 @@ namespace
     struct ReadoutCase
     {
         double thresholdDb, tiltDbPerOct;
-        float expectedTop; // at s = 1
+        bool expectAbove; // the row rides above the line (else below it)
     };
 
     class ThresholdReadout : public DisplayGeometryOnComponent, public ::testing::WithParamInterface<ReadoutCase> {};
 
-    TEST_P (ThresholdReadout, RidesAboveTheLeftEndOfTheLineWithinItsLimits)
+    // The row keeps clear of the line along its whole text, of the filter
+    // handles and readouts at the top, and of the bottom of the graph.
+    TEST_P (ThresholdReadout, StaysClearOfTheLineAlongItsWholeText)
     {
         const auto c = GetParam();
         set (ParamIDs::threshold, c.thresholdDb);
         set (ParamIDs::tilt, c.tiltDbPerOct);
         const auto box = display->freqReadoutBounds (T::thresholdLine);
-        EXPECT_NEAR (box.getY(), c.expectedTop, 0.01f);
+        const auto text = display->thresholdReadoutTextBounds();
         EXPECT_EQ (box.getX(), 16.0f);
         EXPECT_EQ (box.getWidth(), 92.0f);
         EXPECT_EQ (box.getHeight(), 14.0f);
-        EXPECT_GE (box.getY(), 84.0f);
+        EXPECT_EQ (box.getY(), text.getY());
+        EXPECT_GE (box.getY(), 116.0f);
         EXPECT_LE (box.getY(), 465.0f);
+
+        for (float x = text.getX(); x <= text.getRight(); x += 1.0f)
+        {
+            const float lineY = thresholdLineY (frequencyForX (x, 960.0f), c.thresholdDb, c.tiltDbPerOct, 1.0f);
+            if (c.expectAbove)
+                EXPECT_LE (text.getBottom(), lineY - 2.0f) << x;
+            else
+                EXPECT_GE (text.getY(), lineY + 2.0f) << x;
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, ThresholdReadout, ::testing::Values (
-        ReadoutCase { 0.0, 0.0, 84.0f },                        // clamped at the top
-        ReadoutCase { 0.0, -6.0, 84.0f },                       // line far above the graph
-        ReadoutCase { -24.0, 0.0, 267.0f },                     // 282 - 15
-        ReadoutCase { -48.0, -6.0, 84.0f + (48.0f - 33.863137f) / 48.0f * 396.0f - 15.0f },
-        ReadoutCase { -48.0, 0.0, 465.0f },                     // 480 - 15
-        ReadoutCase { -48.0, 6.0, 465.0f }));                   // line far below: clamped
+        ReadoutCase { 0.0, 0.0, false },    // the line on the top line: below it
+        ReadoutCase { -1.5, 0.0, false },   // above would reach the filter handles
+        ReadoutCase { 0.0, -6.0, false },   // line far above the graph at the left
+        ReadoutCase { -24.0, 0.0, true },
+        ReadoutCase { -20.6, -3.0, false }, // falling line near the top: below its left end
+        ReadoutCase { -20.6, 3.0, true },   // rising line: above its right end
+        ReadoutCase { -48.0, -6.0, true },
+        ReadoutCase { -48.0, 0.0, true },
+        ReadoutCase { -48.0, 6.0, true })); // line far below: clamped
 
     TEST_F (DisplayGeometryOnComponent, ThresholdValueBoxFollowsTheLabelAndFitsTheNumber)
     {

@@ -186,7 +186,7 @@ namespace
     TEST_P (DbLabelTint, TurnsPinkDownToTheDeepestReduction)
     {
         const auto c = GetParam();
-        const auto expected = kGrey.interpolatedWith (kTestCurve, c.pinkness);
+        const auto expected = kAxisText.interpolatedWith (kTestCurve, c.pinkness);
         EXPECT_LE (colourDistance (DisplayLabels::dbLabelColour (c.level, c.maxReduction), expected), 3)
             << c.level << " dB with " << c.maxReduction << " dB of reduction";
     }

@@ -76,10 +76,11 @@ TEST (KnobTextLookAndFeel, LabelFontComesFromTheKnobsStripFontProperty)
 
     knob.getProperties().set ("stripFontPx", 16.4);
     EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (*label).getHeight(), 16.4f);
+    // Never under the smallest text size.
     knob.getProperties().set ("stripFontPx", 5.0);
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (*label).getHeight(), 8.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (*label).getHeight(), kSmallestTextPx);
     knob.getProperties().remove ("stripFontPx");
-    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (*label).getHeight(), juce::jmax (8.0f, 0.6f * (float) label->getHeight()));
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (*label).getHeight(), juce::jmax (kSmallestTextPx, 0.6f * (float) label->getHeight()));
     knob.setLookAndFeel (nullptr);
 }
 

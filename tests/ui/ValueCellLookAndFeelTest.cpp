@@ -69,7 +69,9 @@ TEST_F (ValueCellLookAndFeelTest, HintShortensTheValueToTheUpperPart)
     EXPECT_EQ (lookAndFeel.getSliderLayout (cell).textBoxBounds.getHeight(), juce::roundToInt (0.62f * 33.0f));
     EXPECT_EQ (cell.valueArea.getHeight(), 20);
 
-    // The hint text sits in the lower part of the cell, in the hint grey.
+    // The hint text sits in the lower part of the cell, in the hint grey
+    // (without the caption, whose grey is close to the hint's).
+    cell.setName ({});
     const auto hintInk = uitest::boundsOfColour (paintCellOnly(), kCapGrey, 30);
     ASSERT_FALSE (hintInk.isEmpty());
     EXPECT_GE (hintInk.getY(), 17);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Draws a translucent component (a faded control box and its knobs) from an
+// image of its own, painted again only where the component repainted, instead
+// of painting it into a fresh transparency layer on every paint of whatever
+// moves behind it. The image is blended with the component's alpha exactly as
+// the renderer blends such a layer, so the pixels are the same. Opaque
+// (alpha 1) and scaled paints take the component's own drawing.
+class FadedComponentImage : public juce::CachedComponentImage
+{
+public:
+    explicit FadedComponentImage (juce::Component& component) : owner (component) {}
+
+    // Gives each component an image of its own.
+    static void attachTo (std::initializer_list<juce::Component*> components);
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+private:
+    bool drawsFromImage (juce::Graphics&) const;
+    void bringUpToDate();
+
+    juce::Component& owner;
+    juce::Image image;
+    juce::RectangleList<int> validArea;
+};
