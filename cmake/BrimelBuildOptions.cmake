@@ -25,3 +25,10 @@ function(brimel_enable_warnings target)
         target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
     endif()
 endfunction()
+
+# Builds the DSP's two-lane kernels (Source/dsp/Simd2.h) from their plain
+# fallback instead of SSE2, so the fallback is tested too.
+option(BRIMEL_NO_SIMD "Use the plain fallback of the two-lane DSP kernels" OFF)
+if(BRIMEL_NO_SIMD)
+    add_compile_definitions(BRIMEL_NO_SIMD=1)
+endif()

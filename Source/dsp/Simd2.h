@@ -2,9 +2,10 @@
 
 // Two doubles processed together: adjacent bands of a detector bank, or the two
 // channels of a band filter. Every operation is the plain IEEE operation lane by
-// lane, so results are bit-equal to the scalar formulas.
+// lane, so results are bit-equal to the scalar formulas. Building with
+// BRIMEL_NO_SIMD selects the plain fallback.
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if ! defined(BRIMEL_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
  #include <emmintrin.h>
  #define DUVODAD_SIMD2_SSE2 1
 #endif

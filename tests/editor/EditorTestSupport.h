@@ -237,16 +237,27 @@ protected:
         editortest::pumpMessages (5);
         processor.reset();
         home.reset();
+        screenTurn.reset();
+    }
+
+    // Takes this test's turn on the shared screen and pointer, held until the
+    // test ends (other test processes share them).
+    void holdScreen()
+    {
+        if (screenTurn == nullptr)
+            screenTurn = std::make_unique<TestScreen::Turn>();
     }
 
     // Puts the editor in a real window on the (virtual) screen.
     void showInWindow()
     {
+        holdScreen();
         editor->addToDesktop (0);
         editor->setVisible (true);
         editortest::pumpMessages (30);
     }
 
+    std::unique_ptr<TestScreen::Turn> screenTurn; // first member: released last
     std::unique_ptr<editortest::ScopedHome> home;
     std::unique_ptr<DUVodADAudioProcessor> processor;
     std::unique_ptr<DUVodADAudioProcessorEditor> editor;

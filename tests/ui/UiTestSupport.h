@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <dlfcn.h>
 
@@ -191,7 +193,8 @@ namespace uitest
             xtest.button (buttonNumber (b), true);
             heldButton = buttonNumber (b);
             heldControl = b.isCtrlDown();
-            pumpUntil ([&] { return watcher.downs > downsBefore; }, 500);
+            if (! pumpUntil ([&] { return watcher.downs > downsBefore; }, 500))
+                ADD_FAILURE() << "the window never received the button press";
         }
 
         void release (juce::Component& c, juce::Point<float> p)
@@ -201,7 +204,8 @@ namespace uitest
 
             const int upsBefore = watcher.ups;
             releaseButtons();
-            pumpUntil ([&] { return watcher.ups > upsBefore; }, 500);
+            if (! pumpUntil ([&] { return watcher.ups > upsBefore; }, 500))
+                ADD_FAILURE() << "the window never received the button release";
         }
 
         void click (juce::Component& c, juce::Point<float> p, juce::ModifierKeys b = left())
@@ -282,7 +286,8 @@ namespace uitest
                 if (juce::Desktop::getMousePosition() == step)
                     continue;
                 xtest.moveTo (step);
-                pumpUntil ([&] { return watcher.lastScreenPosition == step; }, 500);
+                if (! pumpUntil ([&] { return watcher.lastScreenPosition == step; }, 500))
+                    ADD_FAILURE() << "the window never saw the pointer arrive at " << step.toString();
             }
         }
 
