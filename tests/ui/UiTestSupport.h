@@ -287,7 +287,8 @@ namespace uitest
                     continue;
                 xtest.moveTo (step);
                 if (! pumpUntil ([&] { return watcher.lastScreenPosition == step; }, 500))
-                    ADD_FAILURE() << "the window never saw the pointer arrive at " << step.toString();
+                    ADD_FAILURE() << "the window never saw the pointer arrive at " << step.toString()
+                                  << " (last seen at " << watcher.lastScreenPosition.toString() << ")";
             }
         }
 
