@@ -26,9 +26,9 @@ function(brimel_enable_warnings target)
     endif()
 endfunction()
 
-# Builds the DSP's two-lane kernels (Source/dsp/Simd2.h) from their plain
-# fallback instead of SSE2, so the fallback is tested too.
-option(BRIMEL_NO_SIMD "Use the plain fallback of the two-lane DSP kernels" OFF)
+# The plain C++ fallback of the DSP's vector code, for checking that it gives
+# the same numbers (and for sanitizer builds): no SSE2 or wider paths at all.
+option(BRIMEL_NO_SIMD "Build the DSP without any vector instructions of its own" OFF)
 if(BRIMEL_NO_SIMD)
     add_compile_definitions(BRIMEL_NO_SIMD=1)
 endif()

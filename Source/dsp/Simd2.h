@@ -2,8 +2,8 @@
 
 // Two doubles processed together: adjacent bands of a detector bank, or the two
 // channels of a band filter. Every operation is the plain IEEE operation lane by
-// lane, so results are bit-equal to the scalar formulas. Building with
-// BRIMEL_NO_SIMD selects the plain fallback.
+// lane, so results are bit-equal to the scalar formulas. BRIMEL_NO_SIMD
+// selects the plain C++ fallback, which must give the very same numbers.
 
 #if ! defined(BRIMEL_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
  #include <emmintrin.h>
