@@ -81,7 +81,9 @@ TEST (BandFilters, SingleBandCutLifecycle)
     {
         h.runHop (audio, hop * duvodad::kHop);
         if (f.lastGainDb[0] != last)
+        {
             EXPECT_GT (std::abs (f.lastGainDb[0] - last), 0.01);
+        }
         last = f.lastGainDb[0];
     }
     EXPECT_TRUE (f.active[0] && f.active[1]);

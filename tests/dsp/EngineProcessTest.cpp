@@ -71,7 +71,9 @@ TEST (EngineProcess, ResonanceIsCutByItsExcessWhileOtherBandsAreLeftAlone)
     // Only the resonant band and its closest neighbours carry any target.
     for (int b = 0; b < e->processBandCount; ++b)
         if (std::abs (b - kResonanceBand) > 1)
+        {
             EXPECT_EQ (e->grTarget[0][b], 0.0) << "band " << b;
+        }
     EXPECT_TRUE (e->bandFilters[kResonanceBand].active[0]);
     EXPECT_FALSE (e->bandFilters[kResonanceBand + 9].active[0]);
 }

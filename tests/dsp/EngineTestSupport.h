@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineBlockDuty.h"
 #include "dsp/DynamicEQEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,22 +35,8 @@ struct Settings
     }
 };
 
-// What the processor does around every engine block: fixed settings and the
-// overlap-row duty.
-inline void runProcessorDuties (duvodad::DynamicEQEngine& e)
-{
-    e.autoGainRiseSec = 0.35;
-    e.autoGainFallSec = 0.6;
-    e.requestedSpacingOct = 1.0 / 3.0;
-    if (! e.hugRowsComplete && e.gridBandCount > 0 && e.hugRowNext < 0)
-    {
-        for (auto& row : e.hugRows)
-            for (auto& v : row)
-                v = 0.0;
-        e.hugRowNext = 0;
-    }
-    e.overlapCompOn = true;
-}
+// What the processor does around every engine block.
+inline void runProcessorDuties (duvodad::DynamicEQEngine& e) { runEngineBlockDuty (e); }
 
 inline std::unique_ptr<duvodad::DynamicEQEngine> makeEngine (double fs = 48000.0)
 {
