@@ -13,13 +13,6 @@ namespace
 constexpr double kFs = 48000.0;
 constexpr int kBand = 17;
 
-bool identical (const Signal& a, const Signal& b)
-{
-    for (int ch = 0; ch < a.numChannels(); ++ch)
-        if (std::memcmp (a.channel (ch), b.channel (ch), sizeof (float) * static_cast<size_t> (a.numSamples())) != 0)
-            return false;
-    return true;
-}
 
 } // namespace
 

@@ -35,14 +35,6 @@ Settings cuttingSettings()
     return s;
 }
 
-bool identical (const Signal& a, const Signal& b)
-{
-    for (int ch = 0; ch < a.numChannels(); ++ch)
-        for (int i = 0; i < a.numSamples(); ++i)
-            if (std::memcmp (&a.channel (ch)[i], &b.channel (ch)[i], sizeof (float)) != 0)
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (EngineProcess, ResonanceIsCutByItsExcessWhileOtherBandsAreLeftAlone)

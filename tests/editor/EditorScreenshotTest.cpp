@@ -48,6 +48,14 @@ protected:
         playToneInNoise (*processor, access->display(), ticks, kBlock, 2500.0f, phase, random);
     }
 
+    // The graph draws its live curves between the last two ticks by the time
+    // since the last one; a tick long ago shows the last values exactly.
+    juce::Image picture()
+    {
+        access->display().lastTickMs = 1.0;
+        return snapshot (*editor);
+    }
+
     static constexpr int kBlock = 512;
     juce::Random random { 5 };
     float phase = 0.0f;
@@ -55,13 +63,13 @@ protected:
 
 TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
 {
-    const auto closed = snapshot (*editor);
+    const auto closed = picture();
     EXPECT_EQ (closed.getWidth(), 1440);
     referenceimage::expectMatches (closed, "editor-1440x810-advanced-closed");
 
     editortest::click (access->advancedToggle());
     access->settleReveal();
-    const auto open = snapshot (*editor);
+    const auto open = picture();
     referenceimage::expectMatches (open, "editor-1440x810-advanced-open");
 
     // The Advanced panel region changes; the top bar does not.
@@ -74,7 +82,7 @@ TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
 TEST_F (EditorScreenshot, MinimumSize)
 {
     editor->setSize (720, 405);
-    referenceimage::expectMatches (snapshot (*editor), "editor-720x405");
+    referenceimage::expectMatches (picture(), "editor-720x405");
 }
 
 TEST_F (EditorScreenshot, NamePanelOpen)
@@ -82,7 +90,7 @@ TEST_F (EditorScreenshot, NamePanelOpen)
     access->editor.handlePresetMenuResult (2, {});
     ASSERT_NE (access->namePanel(), nullptr);
     access->namePanel()->nameEditor.setText ("My Preset", false);
-    referenceimage::expectMatches (snapshot (*editor), "editor-name-panel");
+    referenceimage::expectMatches (picture(), "editor-name-panel");
 }
 
 // The grain is the 128-pixel tile repeated from the editor's origin, also when
