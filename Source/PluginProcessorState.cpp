@@ -9,6 +9,5 @@ void DUVodADAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DUVodADAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    presetManager.restoreHostState (data, sizeInBytes);
-    undoManager.clearUndoHistory();
+    presetManager.restoreHostState (data, sizeInBytes); // clears the undo history too
 }
