@@ -17,11 +17,14 @@ build_dir="${1:-build}"
 asan_dir="$build_dir/address-sanitizer"
 jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
+# -O1 builds in about half the time of -O3 and keeps the sanitizers' reports exact.
+optimise="-O1 -DNDEBUG"
 
 start=$SECONDS
 cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBRIMEL_BUILD_BENCHMARKS=OFF -DBRIMEL_NO_SIMD=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELEASE="$optimise" -DCMAKE_CXX_FLAGS_RELEASE="$optimise" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
