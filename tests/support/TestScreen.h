@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 // Test processes run in parallel against one virtual X screen with one pointer.
 // Every test that puts a window on the screen or moves the pointer takes its
@@ -17,13 +18,13 @@ namespace TestScreen
         return screenLock;
     }
 
-    // Tests without the gui label run without DISPLAY (tests/CMakeLists.txt);
+    // Tests without the gui label run with DISPLAY=none (tests/CMakeLists.txt);
     // a window test among them would fall back to handing events to the
     // window directly, so it fails here instead.
     inline void expectDisplay()
     {
         const auto* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
+        if (display == nullptr || std::strchr (display, ':') == nullptr)
             ADD_FAILURE() << "this test puts a window on the screen: list it in brimel_gui_tests in tests/CMakeLists.txt";
     }
 
