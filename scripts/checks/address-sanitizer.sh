@@ -3,8 +3,8 @@
 # UndefinedBehaviorSanitizer in a build folder of their own, with the DSP's
 # two-lane kernels built from their plain fallback (BRIMEL_NO_SIMD) so the
 # fallback is proven too, and runs every test without a window. Any sanitizer
-# report fails the test it happens in. Window tests are left to the main run:
-# they add little here and would double this check's time.
+# report fails the test it happens in. Window tests are left to the main run,
+# which has the virtual screen they take turns on.
 #
 # The only suppressed findings are listed, with the reason, in
 # tests/support/sanitizers/ubsan.supp.
@@ -17,7 +17,7 @@ build_dir="${1:-build}"
 asan_dir="$build_dir/address-sanitizer"
 jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
-# -O1 builds in about half the time of -O3 and keeps the sanitizers' reports exact.
+# -O1 builds faster than the usual -O3, and the sanitizers' reports stay exact.
 optimise="-O1 -DNDEBUG"
 
 start=$SECONDS
