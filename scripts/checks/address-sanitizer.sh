@@ -4,7 +4,8 @@
 # two-lane kernels built from their plain fallback (BRIMEL_NO_SIMD) so the
 # fallback is proven too, and runs every test without a window. Any sanitizer
 # report fails the test it happens in. Window tests are left to the main run,
-# which has the virtual screen they take turns on.
+# which has the virtual screen they take turns on. The framework's modules are
+# built uninstrumented (tests/support/sanitizers/FrameworkUninstrumented.cmake).
 #
 # The only suppressed findings are listed, with the reason, in
 # tests/support/sanitizers/ubsan.supp.
@@ -17,14 +18,12 @@ build_dir="${1:-build}"
 asan_dir="$build_dir/address-sanitizer"
 jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
-# -O1 builds faster than the usual -O3, and the sanitizers' reports stay exact.
-optimise="-O1 -DNDEBUG"
 
 start=$SECONDS
 cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBRIMEL_BUILD_BENCHMARKS=OFF -DBRIMEL_NO_SIMD=ON \
+  -DCMAKE_PROJECT_INCLUDE="$PWD/tests/support/sanitizers/FrameworkUninstrumented.cmake" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_C_FLAGS_RELEASE="$optimise" -DCMAKE_CXX_FLAGS_RELEASE="$optimise" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
