@@ -99,7 +99,6 @@ private:
     void resetEngineAfterWallClockGap() noexcept;
     void restartAutoGainOnPlayStart() noexcept;
     void setEngineParameters() noexcept;
-    void runOverlapRowDuty() noexcept;
     void trackSidechainPresence (bool present) noexcept;
     void applyOutputTrim (juce::AudioBuffer<float>& main) noexcept;
     void applySidechainFade (juce::AudioBuffer<float>& main) noexcept;

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "EngineBlockDuty.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +11,6 @@ namespace
     constexpr double kWallClockGapMs = 500.0;
     // Unless auto gain already counted this much silent input (seconds).
     constexpr double kCountedSilenceSeconds = 0.05;
-
-    constexpr double kAutoGainRiseSeconds = 0.35;
-    constexpr double kAutoGainFallSeconds = 0.6;
-    constexpr double kBandSpacingOct = 1.0 / 3.0;
 
     constexpr int kSidechainFadeIdle = 0;
     constexpr int kSidechainFadingOut = 1;
@@ -57,10 +55,6 @@ void DUVodADAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     resetEngineAfterWallClockGap();
     restartAutoGainOnPlayStart();
 
-    engine.autoGainRiseSec = kAutoGainRiseSeconds;
-    engine.autoGainFallSec = kAutoGainFallSeconds;
-    engine.requestedSpacingOct = kBandSpacingOct;
-
     if (scFadeState == kSidechainFadingOut && scFadeGain <= 0.0f)
         scFadeState = kSidechainFadingIn;
 
@@ -76,7 +70,7 @@ void DUVodADAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     trackSidechainPresence (sidechainPresent);
 
     setEngineParameters();
-    runOverlapRowDuty();
+    runEngineBlockDuty (engine);
 
     processMidSide (mainView, sidechainPresent ? &sidechainView : nullptr,
                     valueOf (raw.msBalance, 50.0f), isOn (raw.delta));
@@ -142,18 +136,6 @@ void DUVodADAudioProcessor::setEngineParameters() noexcept
                           valueOf (raw.scBellQ, 1.0f),
                           1.0,
                           false);
-}
-
-void DUVodADAudioProcessor::runOverlapRowDuty() noexcept
-{
-    // A new grid needs its overlap rows rebuilt: start them from zero.
-    if (! engine.hugRowsComplete && engine.gridBandCount > 0 && engine.hugRowNext < 0)
-    {
-        for (auto& row : engine.hugRows)
-            std::fill (std::begin (row), std::end (row), 0.0);
-        engine.hugRowNext = 0;
-    }
-    engine.overlapCompOn = true;
 }
 
 void DUVodADAudioProcessor::applyOutputTrim (juce::AudioBuffer<float>& main) noexcept

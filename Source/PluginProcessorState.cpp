@@ -9,8 +9,7 @@ void DUVodADAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DUVodADAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    presetManager.restoreHostState (data, sizeInBytes);
-    undoManager.clearUndoHistory();
+    presetManager.restoreHostState (data, sizeInBytes); // clears the undo history too
 }
 
 void DUVodADAudioProcessor::setCurrentProgram (int index)

@@ -5,11 +5,6 @@
 
 namespace
 {
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-    const juce::Identifier versionProperty { "resVer" };
-    const juce::Identifier presetNameProperty { "presetName" };
-
     // The value the parameter ends up holding once JUCE has limited and
     // snapped it. Writing exactly that keeps the tree and the parameter equal,
     // so JUCE never writes a corrected value later as an extra undo step.
@@ -57,7 +52,7 @@ void PresetManager::arrangeInParameterOrder()
         if (withId == nullptr)
             continue;
 
-        const auto child = apvts.state.getChildWithProperty (idProperty, withId->paramID);
+        const auto child = apvts.state.getChildWithProperty (StateNames::id, withId->paramID);
         if (child.isValid())
             apvts.state.moveChild (apvts.state.indexOf (child), position++, nullptr);
     }
@@ -66,7 +61,7 @@ void PresetManager::arrangeInParameterOrder()
 juce::ValueTree PresetManager::currentStateTree() const
 {
     auto tree = apvts.copyState();
-    tree.setProperty (versionProperty, StateMigration::currentVersion, nullptr);
+    tree.setProperty (StateNames::version, StateMigration::currentVersion, nullptr);
     return tree;
 }
 
@@ -78,9 +73,9 @@ void PresetManager::applyState (const juce::ValueTree& tree, bool fromPreset)
     auto state = tree.createCopy();
     StateMigration::migrate (state);
 
-    if (fromPreset && state.hasProperty (presetNameProperty))
-        currentName = state[presetNameProperty].toString();
-    state.removeProperty (presetNameProperty, nullptr);
+    if (fromPreset && state.hasProperty (StateNames::presetName))
+        currentName = state[StateNames::presetName].toString();
+    state.removeProperty (StateNames::presetName, nullptr);
 
     writeValues (state, fromPreset ? "Load preset" : "A/B switch");
 
@@ -111,15 +106,15 @@ void PresetManager::writeValues (const juce::ValueTree& state, const juce::Strin
 
     for (const auto& child : state)
     {
-        const auto id = child[idProperty].toString();
+        const auto id = child[StateNames::id].toString();
         auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
-        auto live = apvts.state.getChildWithProperty (idProperty, id);
-        if (parameter == nullptr || ! live.isValid() || ! child.hasProperty (valueProperty))
+        auto live = apvts.state.getChildWithProperty (StateNames::id, id);
+        if (parameter == nullptr || ! live.isValid() || ! child.hasProperty (StateNames::value))
             continue;
 
-        const auto value = StateValue::number (child[valueProperty]);
+        const auto value = StateValue::number (child[StateNames::value]);
         if (value && std::isfinite (*value))
-            live.setProperty (valueProperty, settledValue (*parameter, *value), undoManager);
+            live.setProperty (StateNames::value, settledValue (*parameter, *value), undoManager);
     }
 
     if (undoManager != nullptr)
@@ -136,8 +131,8 @@ void PresetManager::resetToDefault()
         undoManager->beginNewTransaction ("Reset");
 
     for (auto child : apvts.state)
-        if (auto* parameter = apvts.getParameter (child[idProperty].toString()))
-            child.setProperty (valueProperty,
+        if (auto* parameter = apvts.getParameter (child[StateNames::id].toString()))
+            child.setProperty (StateNames::value,
                                settledValue (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue())),
                                undoManager);
 

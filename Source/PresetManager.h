@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/StateNames.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>

@@ -5,7 +5,7 @@
 void PresetManager::writeHostState (juce::MemoryBlock& destination) const
 {
     auto tree = currentStateTree();
-    tree.setProperty ("presetName", currentName, nullptr);
+    tree.setProperty (StateNames::presetName, currentName, nullptr);
 
     destination.reset();
     if (auto xml = tree.createXml())

@@ -5,8 +5,6 @@
 
 namespace
 {
-    const juce::Identifier presetNameProperty { "presetName" };
-
     // A preset name becomes a file name directly inside the preset folder, so
     // it may not hold a separator of any platform the folder may travel to.
     bool isUsablePresetName (const juce::String& trimmedName)
@@ -93,7 +91,7 @@ bool PresetManager::savePreset (const juce::String& name)
         return false;
 
     auto tree = currentStateTree();
-    tree.setProperty (presetNameProperty, trimmed, nullptr);
+    tree.setProperty (StateNames::presetName, trimmed, nullptr);
     const auto xml = tree.createXml();
     if (xml == nullptr || ! writeReplacing (file, *xml))
         return false;
@@ -117,8 +115,8 @@ bool PresetManager::loadPreset (const juce::File& file)
     if (! tree.isValid())
         return false;
 
-    if (! tree.hasProperty (presetNameProperty))
-        tree.setProperty (presetNameProperty, file.getFileNameWithoutExtension(), nullptr);
+    if (! tree.hasProperty (StateNames::presetName))
+        tree.setProperty (StateNames::presetName, file.getFileNameWithoutExtension(), nullptr);
 
     applyState (tree, true);
     return true;

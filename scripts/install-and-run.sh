@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 
 build_dir="${BRIMEL_BUILD_DIR:-build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs" --target Brimel_VST3 Brimel_LV2 Brimel_Standalone brimel-render

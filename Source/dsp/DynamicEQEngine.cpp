@@ -76,7 +76,6 @@ void BandFilter::makeInactive() noexcept
 DynamicEQEngine::DynamicEQEngine()
 {
     hugRowNext = -1;
-    analysisGeneration.store (1);
     overlapCompOn = false;
     resetPublishedMeters();
     analysisGeneration.store (1);
@@ -113,14 +112,8 @@ void DynamicEQEngine::prepare (double fs)
     // 7. Smoothing coefficients
     analyserAttackCoef = 1.0 - std::exp (-1.0 / (0.0002 * fs));
     hopSmoothCoef = 1.0 - std::exp (-static_cast<double> (kHop) / (0.008 * fs));
-    thresholdPrimed = scPrimed = false;
-    hpfHzTarget = hpfHz;
-    lpfHzTarget = lpfHz;
-    bellHzTarget = bellHz;
-    bellDbTarget = bellDb;
-    bellQTarget = bellQ;
 
-    // 8. Grid publication, then a clean state
+    // 8. Grid publication, then a clean state (smoothing targets and priming included)
     publishGridSnapshot();
     gridChanged = false;
     reset();

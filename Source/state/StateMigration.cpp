@@ -1,5 +1,6 @@
 #include "StateMigration.h"
 
+#include "StateNames.h"
 #include "StateValue.h"
 
 #include <cmath>
@@ -9,13 +10,9 @@ namespace StateMigration
 
 namespace
 {
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-    const juce::Identifier versionProperty { "resVer" };
-
     juce::ValueTree firstChildWithId (const juce::ValueTree& state, const char* id)
     {
-        return state.getChildWithProperty (idProperty, juce::String (id));
+        return state.getChildWithProperty (StateNames::id, juce::String (id));
     }
 
     bool hasChildWithId (const juce::ValueTree& state, const char* id)
@@ -25,8 +22,8 @@ namespace
 
     void rename (juce::ValueTree& child, const char* newId, double newValue)
     {
-        child.setProperty (idProperty, juce::String (newId), nullptr);
-        child.setProperty (valueProperty, newValue, nullptr);
+        child.setProperty (StateNames::id, juce::String (newId), nullptr);
+        child.setProperty (StateNames::value, newValue, nullptr);
     }
 
     // The old "resolution" was a three-way choice until version 2 and a
@@ -40,7 +37,7 @@ namespace
         if (! child.isValid())
             return;
 
-        const auto v = (float) StateValue::finiteOr (child[valueProperty], 4.0);
+        const auto v = (float) StateValue::finiteOr (child[StateNames::value], 4.0);
         float bandsPerOctave = 0.0f;
         if (version >= 2)
         {
@@ -64,7 +61,7 @@ namespace
         if (! child.isValid())
             return;
 
-        const double choice = std::round (StateValue::finiteOr (child[valueProperty], 0.0));
+        const double choice = std::round (StateValue::finiteOr (child[StateNames::value], 0.0));
         rename (child, newId, juce::jlimit (0.0, 100.0, factor * choice));
     }
 
@@ -86,7 +83,7 @@ namespace
 
         auto child = firstChildWithId (state, oldId);
         if (child.isValid())
-            child.setProperty (idProperty, juce::String (newId), nullptr);
+            child.setProperty (StateNames::id, juce::String (newId), nullptr);
     }
 } // namespace
 
@@ -95,7 +92,7 @@ void migrate (juce::ValueTree& state)
     if (! state.isValid())
         return;
 
-    const int version = StateValue::integerOr (state[versionProperty], 0);
+    const int version = StateValue::integerOr (state[StateNames::version], 0);
 
     migrateResolution (state, version);
     renameAndScale (state, "agSpeed", "agSpeedAmt", 50.0);
@@ -104,7 +101,7 @@ void migrate (juce::ValueTree& state)
     renameKeepingValue (state, "mix", "depth");
     renameKeepingValue (state, "depth", "depthAmt");
 
-    state.setProperty (versionProperty, currentVersion, nullptr);
+    state.setProperty (StateNames::version, currentVersion, nullptr);
 }
 
 } // namespace StateMigration

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 main_build="${1:-build}"
 fuzz_build="${BRIMEL_FUZZ_BUILD_DIR:-${main_build%/}-fuzz}"
 seconds="${BRIMEL_FUZZ_SECONDS:-60}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz-state: clang++ is missing (scripts/setup-deps.sh installs it)" >&2

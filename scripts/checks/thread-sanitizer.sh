@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 build_dir="${1:-build}"
 tsan_dir="$build_dir/thread-sanitizer"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 flags="-fsanitize=thread -g1"
 
 cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

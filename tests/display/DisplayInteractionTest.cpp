@@ -301,20 +301,14 @@ namespace
     TEST_F (DisplayInteraction, TooltipsDescribeWhatIsUnderThePointer)
     {
         set (ParamIDs::scHpfFreq, 200.0);
-        // The tooltip reads the system pointer, which other test processes on
-        // the same virtual screen may move too: retry until it stayed put.
+        // The tooltip reads the system pointer; the window's screen turn keeps
+        // every other test's pointer away meanwhile.
         const auto tipAt = [this] (juce::Point<float> p)
         {
-            juce::String tip;
-            for (int attempt = 0; attempt < 20; ++attempt)
-            {
-                mouse().move (p);
-                juce::Desktop::setMousePosition (display->localPointToGlobal (p).roundToInt());
-                tip = display->getTooltip();
-                if (display->getMouseXYRelative() == p.roundToInt())
-                    break;
-            }
-            return tip;
+            mouse().move (p);
+            juce::Desktop::setMousePosition (display->localPointToGlobal (p).roundToInt());
+            EXPECT_EQ (display->getMouseXYRelative(), p.roundToInt()) << "the system pointer is elsewhere";
+            return display->getTooltip();
         };
         EXPECT_TRUE (tipAt ({ 30.0f, 10.0f }).startsWith ("BANDS - overlay the detection-band centres at the current Resolution"));
         EXPECT_EQ (tipAt ({ 40.0f, display->freqReadoutBounds (T::thresholdLine).getCentreY() }), "Threshold readout - click to type a value");

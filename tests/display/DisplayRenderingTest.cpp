@@ -3,6 +3,7 @@
 #include "ParameterTable.h"
 #include "display/DisplayGeometry.h"
 #include "display/DisplayLabels.h"
+#include "support/ReferenceImage.h"
 #include "ui/HouseStyle.h"
 
 #include <gtest/gtest.h>
@@ -81,29 +82,17 @@ namespace
             return render();
         }
 
-        static void writePng (const juce::Image& image, const juce::String& name)
-        {
-            const juce::File folder (BRIMEL_TEST_OUTPUT_DIR);
-            folder.createDirectory();
-            const auto file = folder.getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            ASSERT_TRUE (stream.openedOk());
-            juce::PNGImageFormat png;
-            ASSERT_TRUE (png.writeImageToStream (image, stream));
-        }
-
         std::unique_ptr<DUVodADAudioProcessor> processor;
         std::unique_ptr<DetectorEqDisplay> display;
     };
 
-    TEST_F (DisplayRendering, WritesReviewImagesAtTheMinimumDefaultAndMaximumSizes)
+    TEST_F (DisplayRendering, MatchesTheReferenceImagesAtTheMinimumDefaultAndMaximumSizes)
     {
         for (auto [w, h] : { std::pair<int, int> { 720, 405 }, { 1440, 810 }, { 2560, 1440 } })
         {
             loadKnownState (w, h);
             display->hoverTarget = DetectorEqDisplay::thresholdLine;
-            writePng (renderSettled(), "display-" + juce::String (w) + "x" + juce::String (h) + ".png");
+            referenceimage::expectMatches (renderSettled(), "display-" + juce::String (w) + "x" + juce::String (h));
         }
 
         loadKnownState (1440, 810);
@@ -112,11 +101,11 @@ namespace
         display->scMissing = true;
         display->linkFilters = true;
         display->hoverTarget = DetectorEqDisplay::highPass;
-        writePng (renderSettled(), "display-bands-no-sidechain-1440x810.png");
+        referenceimage::expectMatches (renderSettled(), "display-bands-no-sidechain-1440x810");
 
         loadKnownState (1440, 810);
         display->isActiveDisplay = false;
-        writePng (renderSettled(), "display-paused-1440x810.png");
+        referenceimage::expectMatches (renderSettled(), "display-paused-1440x810");
     }
 
     TEST_F (DisplayRendering, TheGraphSitsOnThePanelBetweenItsFades)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessagePump.h"
 #include "support/TestScreen.h"
 
 #include "PluginProcessor.h"
@@ -11,25 +12,13 @@
 #include <map>
 #include <memory>
 
-namespace juce
-{
-    // The framework's own "dispatch one message" step; the modal loops that
-    // would wrap it are compiled out.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 // Small helpers shared by the display tests: a prepared processor, parameter
 // access by ID, a desktop window that puts a display on screen, and a mouse
 // that sends real events through the window's peer.
 namespace displaytest
 {
     // Runs the message loop until nothing is pending (posted callbacks included).
-    inline void pumpMessages (int maxMessages = 200)
-    {
-        for (int i = 0; i < maxMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
+    inline void pumpMessages (int maxMessages = 200) { messagepump::pumpPending (maxMessages); }
 
     inline std::unique_ptr<DUVodADAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0)
     {

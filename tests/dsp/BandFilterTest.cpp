@@ -13,13 +13,6 @@ namespace
 constexpr double kFs = 48000.0;
 constexpr int kBand = 17;
 
-bool identical (const Signal& a, const Signal& b)
-{
-    for (int ch = 0; ch < a.numChannels(); ++ch)
-        if (std::memcmp (a.channel (ch), b.channel (ch), sizeof (float) * static_cast<size_t> (a.numSamples())) != 0)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -81,7 +74,9 @@ TEST (BandFilters, SingleBandCutLifecycle)
     {
         h.runHop (audio, hop * duvodad::kHop);
         if (f.lastGainDb[0] != last)
+        {
             EXPECT_GT (std::abs (f.lastGainDb[0] - last), 0.01);
+        }
         last = f.lastGainDb[0];
     }
     EXPECT_TRUE (f.active[0] && f.active[1]);

@@ -56,7 +56,9 @@ TEST (BandGrid, BandRatesFollowTheTiersAndKeepEightSamplesPerCycle)
         const double expected = i <= 15 ? 6000.0 : i <= 18 ? 12000.0 : i <= 21 ? 24000.0 : 48000.0;
         EXPECT_DOUBLE_EQ (e->bandRate[i], expected) << i;
         if (e->bandRate[i] < 48000.0)
+        {
             EXPECT_GE (e->bandRate[i], 8.0 * centreHz (i)) << i;
+        }
     }
 }
 

@@ -35,14 +35,6 @@ Settings cuttingSettings()
     return s;
 }
 
-bool identical (const Signal& a, const Signal& b)
-{
-    for (int ch = 0; ch < a.numChannels(); ++ch)
-        for (int i = 0; i < a.numSamples(); ++i)
-            if (std::memcmp (&a.channel (ch)[i], &b.channel (ch)[i], sizeof (float)) != 0)
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (EngineProcess, ResonanceIsCutByItsExcessWhileOtherBandsAreLeftAlone)
@@ -71,7 +63,9 @@ TEST (EngineProcess, ResonanceIsCutByItsExcessWhileOtherBandsAreLeftAlone)
     // Only the resonant band and its closest neighbours carry any target.
     for (int b = 0; b < e->processBandCount; ++b)
         if (std::abs (b - kResonanceBand) > 1)
+        {
             EXPECT_EQ (e->grTarget[0][b], 0.0) << "band " << b;
+        }
     EXPECT_TRUE (e->bandFilters[kResonanceBand].active[0]);
     EXPECT_FALSE (e->bandFilters[kResonanceBand + 9].active[0]);
 }

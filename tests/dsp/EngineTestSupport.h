@@ -1,10 +1,14 @@
 #pragma once
 
+#include "EngineBlockDuty.h"
+#include "support/TestNoise.h"
+#include "dsp/Biquad.h"
 #include "dsp/DynamicEQEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,7 +17,7 @@
 // an engine prepared the way the processor prepares it, and test signals.
 namespace enginetest
 {
-constexpr double kPi = 3.14159265358979323846;
+using duvodad::kPi;
 
 struct Settings
 {
@@ -34,22 +38,8 @@ struct Settings
     }
 };
 
-// What the processor does around every engine block: fixed settings and the
-// overlap-row duty.
-inline void runProcessorDuties (duvodad::DynamicEQEngine& e)
-{
-    e.autoGainRiseSec = 0.35;
-    e.autoGainFallSec = 0.6;
-    e.requestedSpacingOct = 1.0 / 3.0;
-    if (! e.hugRowsComplete && e.gridBandCount > 0 && e.hugRowNext < 0)
-    {
-        for (auto& row : e.hugRows)
-            for (auto& v : row)
-                v = 0.0;
-        e.hugRowNext = 0;
-    }
-    e.overlapCompOn = true;
-}
+// What the processor does around every engine block.
+inline void runProcessorDuties (duvodad::DynamicEQEngine& e) { runEngineBlockDuty (e); }
 
 inline std::unique_ptr<duvodad::DynamicEQEngine> makeEngine (double fs = 48000.0)
 {
@@ -61,17 +51,7 @@ inline std::unique_ptr<duvodad::DynamicEQEngine> makeEngine (double fs = 48000.0
 inline double bandCentreHz (int band) { return 20.0 * std::pow (2.0, band / 3.0); }
 
 // Deterministic white noise in [-1, 1).
-struct Noise
-{
-    uint32_t state = 0x12345678u;
-    float next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float> (state / 2147483648.0 - 1.0);
-    }
-};
+using Noise = XorshiftNoise;
 
 // A multi-channel test signal held as plain vectors.
 struct Signal
@@ -102,6 +82,17 @@ struct Signal
             channel (ch)[i] += static_cast<float> (amplitude * n.next());
     }
 };
+
+// Bit for bit the same samples.
+inline bool identical (const Signal& a, const Signal& b)
+{
+    if (a.numChannels() != b.numChannels() || a.numSamples() != b.numSamples())
+        return false;
+    for (int ch = 0; ch < a.numChannels(); ++ch)
+        if (std::memcmp (a.channel (ch), b.channel (ch), sizeof (float) * static_cast<size_t> (a.numSamples())) != 0)
+            return false;
+    return true;
+}
 
 // Runs the whole signal through the engine in place, in blocks of the given size,
 // with the processor's per-block calls.

@@ -1,21 +1,14 @@
 #include "EditorTestSupport.h"
+#include "support/ReferenceImage.h"
 
 using namespace editortest;
 
-// Whole-editor pictures for review, written to the build's test-output folder.
+// Whole-editor pictures compared with their reference images.
 namespace
 {
     juce::Image snapshot (juce::Component& editor)
     {
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    }
-
-    bool writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = outputFolder().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
     // Share of pixels that differ between two images of one size.
@@ -55,6 +48,14 @@ protected:
         playToneInNoise (*processor, access->display(), ticks, kBlock, 2500.0f, phase, random);
     }
 
+    // The graph draws its live curves between the last two ticks by the time
+    // since the last one; a tick long ago shows the last values exactly.
+    juce::Image picture()
+    {
+        access->display().lastTickMs = 1.0;
+        return snapshot (*editor);
+    }
+
     static constexpr int kBlock = 512;
     juce::Random random { 5 };
     float phase = 0.0f;
@@ -62,14 +63,14 @@ protected:
 
 TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
 {
-    const auto closed = snapshot (*editor);
+    const auto closed = picture();
     EXPECT_EQ (closed.getWidth(), 1440);
-    EXPECT_TRUE (writePng (closed, "editor-1440x810-advanced-closed.png"));
+    referenceimage::expectMatches (closed, "editor-1440x810-advanced-closed");
 
     editortest::click (access->advancedToggle());
     access->settleReveal();
-    const auto open = snapshot (*editor);
-    EXPECT_TRUE (writePng (open, "editor-1440x810-advanced-open.png"));
+    const auto open = picture();
+    referenceimage::expectMatches (open, "editor-1440x810-advanced-open");
 
     // The Advanced panel region changes; the top bar does not.
     const auto panelArea = access->advancedPanel().getBounds();
@@ -81,7 +82,7 @@ TEST_F (EditorScreenshot, DefaultSizeWithAdvancedClosedAndOpen)
 TEST_F (EditorScreenshot, MinimumSize)
 {
     editor->setSize (720, 405);
-    EXPECT_TRUE (writePng (snapshot (*editor), "editor-720x405.png"));
+    referenceimage::expectMatches (picture(), "editor-720x405");
 }
 
 TEST_F (EditorScreenshot, NamePanelOpen)
@@ -89,7 +90,7 @@ TEST_F (EditorScreenshot, NamePanelOpen)
     access->editor.handlePresetMenuResult (2, {});
     ASSERT_NE (access->namePanel(), nullptr);
     access->namePanel()->nameEditor.setText ("My Preset", false);
-    EXPECT_TRUE (writePng (snapshot (*editor), "editor-name-panel.png"));
+    referenceimage::expectMatches (picture(), "editor-name-panel");
 }
 
 // The grain is the 128-pixel tile repeated from the editor's origin, also when

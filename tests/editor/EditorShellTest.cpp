@@ -382,7 +382,7 @@ TEST_F (EditorShell, AdvancedPanelHidesOnlyAfterFadingOut)
 
 TEST_F (EditorShell, IdleBoxFadesButKnobsStayAbove80Percent)
 {
-    const juce::InterProcessLock::ScopedLockType pointer (pointerLock());
+    holdScreen();
     // The pointer is nowhere near the box on the virtual screen.
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 5000.0f, 5000.0f });
     showInWindow();
@@ -407,7 +407,7 @@ TEST_F (EditorShell, IdleBoxFadesButKnobsStayAbove80Percent)
 
 TEST_F (EditorShell, PointerOverTheBoxKeepsItFullyOpaque)
 {
-    const juce::InterProcessLock::ScopedLockType pointer (pointerLock());
+    holdScreen();
     showInWindow();
     auto& fader = access->panelFader();
     const auto insideBox = editor->localPointToGlobal (access->knobPanel().getBounds().getCentre());

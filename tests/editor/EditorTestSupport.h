@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessagePump.h"
 #include "support/TestScreen.h"
 
 #include "PluginEditor.h"
@@ -12,13 +13,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-namespace juce
-{
-    // The framework's own step of its message loop (the modal run loop is not
-    // built into the plug-in).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // Reaches the editor's private parts for inspection and for driving its timers.
 class EditorTestAccess
@@ -161,13 +155,6 @@ namespace editortest
         }
     }
 
-    // Tests that move the screen's one pointer run one at a time, even across
-    // test processes sharing the virtual screen.
-    inline juce::InterProcessLock& pointerLock()
-    {
-        return TestScreen::lock();
-    }
-
     // A mouse event as the framework would deliver it to a component.
     inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
                                         juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
@@ -188,13 +175,7 @@ namespace editortest
     }
 
     // Lets queued asynchronous calls run.
-    inline void pumpMessages (int milliseconds = 20)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
+    inline void pumpMessages (int milliseconds = 20) { messagepump::pumpFor (milliseconds); }
 
     inline juce::File outputFolder()
     {
@@ -239,16 +220,27 @@ protected:
         editortest::pumpMessages (5);
         processor.reset();
         home.reset();
+        screenTurn.reset();
+    }
+
+    // Takes this test's turn on the shared screen and pointer, held until the
+    // test ends (other test processes share them).
+    void holdScreen()
+    {
+        if (screenTurn == nullptr)
+            screenTurn = std::make_unique<TestScreen::Turn>();
     }
 
     // Puts the editor in a real window on the (virtual) screen.
     void showInWindow()
     {
+        holdScreen();
         editor->addToDesktop (0);
         editor->setVisible (true);
         editortest::pumpMessages (30);
     }
 
+    std::unique_ptr<TestScreen::Turn> screenTurn; // first member: released last
     std::unique_ptr<editortest::ScopedHome> home;
     std::unique_ptr<DUVodADAudioProcessor> processor;
     std::unique_ptr<DUVodADAudioProcessorEditor> editor;

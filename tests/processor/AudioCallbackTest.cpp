@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P (
                        GapCase { "offlinePause", 5000.0, true, 0.0, false },
                        GapCase { "silence50ms", 600.0, false, 0.05, true },
                        GapCase { "silence60ms", 600.0, false, 0.06, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (WallClockGap, FirstBlockEverNeverResets)
 {
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P (
         PlayStartCase { "noPositionKeepsPlaying", { Transport::playing, Transport::noPosition }, Transport::playing, false },
         PlayStartCase { "noPositionKeepsStopped", { Transport::stopped, Transport::noPosition }, Transport::playing, true },
         PlayStartCase { "noPositionIsNoStart", { Transport::stopped }, Transport::noPosition, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (PlayStart, NoPlayHeadNeverRestarts)
 {

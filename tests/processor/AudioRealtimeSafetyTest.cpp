@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (Layouts, AudioRealtimeSafety,
                                              LayoutCase { "stereo", 2, Sidechain::none },
                                              LayoutCase { "stereoWithMonoSidechain", 2, Sidechain::mono },
                                              LayoutCase { "stereoWithStereoSidechain", 2, Sidechain::stereo }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // Buses switched between preparations, as validators do.
 TEST (AudioRealtimeSafety, ReprepareWithOtherBusesThenProcessAllocatesNothing)

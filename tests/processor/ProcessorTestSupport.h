@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "dsp/Biquad.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,7 +24,7 @@ struct ProcessorTestAccess
 
 namespace processor_test
 {
-    constexpr double kPi = 3.14159265358979323846;
+    using duvodad::kPi;
 
     enum class Sidechain { none, mono, stereo };
 

@@ -409,7 +409,7 @@ namespace
         BadCall { "PresetNotXml", { "@good.wav", "-o", "@out.wav", "--preset", "@text.brpreset" }, 1, "not a readable preset" },
         BadCall { "PresetOfSomethingElse", { "@good.wav", "-o", "@out.wav", "--preset", "@other.brpreset" }, 1, "holds no Brimel" },
         BadCall { "MissingSidechain", { "@good.wav", "-s", "@key.wav", "-o", "@out.wav" }, 1, "does not exist" }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     // ---------------------------------------------------------------------------------------------
 

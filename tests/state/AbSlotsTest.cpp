@@ -4,17 +4,12 @@ using namespace statetest;
 
 namespace
 {
-    class AbSlots : public ::testing::Test
+    class AbSlots : public PresetManagerTest
     {
     protected:
-        std::unique_ptr<DUVodADAudioProcessor> processor = makeProcessor();
-        PresetManager& presets = processor->presetManager;
-        juce::UndoManager& undo = processor->undoManager;
-        int changes = 0;
-
         void SetUp() override
         {
-            presets.onChange = [this] { ++changes; };
+            PresetManagerTest::SetUp();
             setValue (*processor, "threshold", -10.0f);
             undo.clearUndoHistory();
         }

@@ -6,16 +6,9 @@ using namespace statetest;
 
 namespace
 {
-    class ApplyState : public ::testing::Test
+    class ApplyState : public PresetManagerTest
     {
     protected:
-        std::unique_ptr<DUVodADAudioProcessor> processor = makeProcessor();
-        PresetManager& presets = processor->presetManager;
-        juce::UndoManager& undo = processor->undoManager;
-        int changes = 0;
-
-        void SetUp() override { presets.onChange = [this] { ++changes; }; }
-
         bool showsModifiedMark() const { return presets.currentStateTree().toXmlString() != presets.savedStateXml; }
     };
 } // namespace

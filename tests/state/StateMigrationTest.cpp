@@ -119,9 +119,9 @@ TEST_P (StateMigrationTable, ProducesTheCurrentIdsAndValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (OldStates, StateMigrationTable, ::testing::ValuesIn (migrationCases),
-                          [] (const auto& info)
+                          [] (const auto& testCase)
                           {
-                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+                              return juce::String (testCase.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
                                   .toStdString();
                           });
 

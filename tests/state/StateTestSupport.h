@@ -60,4 +60,17 @@ namespace statetest
     juce::MemoryBlock blobWithText (const juce::String& xmlText);
 
     juce::StringArray undoDescriptions (juce::UndoManager& undoManager);
+
+    // A processor with its preset manager and undo history; counts the
+    // manager's change notifications.
+    class PresetManagerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { presets.onChange = [this] { ++changes; }; }
+
+        std::unique_ptr<DUVodADAudioProcessor> processor = makeProcessor();
+        PresetManager& presets = processor->presetManager;
+        juce::UndoManager& undo = processor->undoManager;
+        int changes = 0;
+    };
 } // namespace statetest

@@ -48,9 +48,13 @@ TEST (StateValue, ReadsWholeNumbersOnly)
         const auto parsed = StateValue::number (c.property);
         ASSERT_EQ (parsed.has_value(), c.hasNumber) << c.property.toString();
         if (parsed && std::isfinite (c.expected))
+        {
             EXPECT_DOUBLE_EQ (*parsed, c.expected) << c.property.toString();
+        }
         if (parsed && ! std::isfinite (c.expected))
+        {
             EXPECT_FALSE (std::isfinite (*parsed)) << c.property.toString();
+        }
     }
 }
 

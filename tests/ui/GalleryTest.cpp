@@ -1,6 +1,8 @@
 #include "GalleryScenes.h"
 #include "KnobTestRig.h"
 #include "UiTestSupport.h"
+#include "support/ReferenceImage.h"
+#include "support/MenuWindows.h"
 #include "ui/MenuLookAndFeel.h"
 #include "ui/SystemTooltipLookAndFeel.h"
 
@@ -17,15 +19,9 @@ namespace
 
     void savePng (const juce::Image& image, const juce::String& name)
     {
-        auto folder = juce::File (BRIMEL_TEST_OUTPUT_DIR).getChildFile ("gallery");
+        auto folder = referenceimage::outputFolder().getChildFile ("gallery");
         folder.createDirectory();
-        auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        out.flush();
-        EXPECT_GT (file.getSize(), 1000) << name;
+        ASSERT_TRUE (referenceimage::writePng (image, folder.getChildFile (name + ".png"))) << name;
     }
 
     struct CornerRadiusScope
@@ -296,15 +292,7 @@ namespace
         menu.addItem (1001, "Mix Bus Gentle");
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
 
-        juce::Component* menuWindow = nullptr;
-        uitest::pumpUntil ([&]
-        {
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (desktop.getComponent (i)->getName() == "menu")
-                    menuWindow = desktop.getComponent (i);
-            return menuWindow != nullptr;
-        });
+        auto* menuWindow = menuwindows::waitForMenuWindow();
 
         const int canvasW = gallery::rnd (520 * s), canvasH = pluginH + gallery::rnd (20 * s);
         juce::Image canvas (juce::Image::ARGB, canvasW, canvasH, true);

@@ -3,6 +3,7 @@
 #include "ui/MenuLookAndFeel.h"
 #include "ui/ValueCellLookAndFeel.h"
 #include "UiTestSupport.h"
+#include "support/MenuWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,7 @@ namespace
             menu.addItem (2, "Another preset");
             menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
 
-            juce::Component* menuWindow = nullptr;
-            uitest::pumpUntil ([&]
-            {
-                auto& desktop = juce::Desktop::getInstance();
-                for (int i = 0; i < desktop.getNumComponents(); ++i)
-                    if (desktop.getComponent (i)->getName() == "menu")
-                        menuWindow = desktop.getComponent (i);
-                return menuWindow != nullptr;
-            });
+            auto* menuWindow = menuwindows::waitForMenuWindow();
             return menuWindow;
         }
 

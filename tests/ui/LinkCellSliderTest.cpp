@@ -80,6 +80,9 @@ TEST_F (LinkCellSliderTest, ValueAndKnobAreasAreHit)
         EXPECT_EQ (background.presses, 0);
         EXPECT_EQ (window->content.getComponentAt (window->content.getLocalPoint (&cell, point).roundToInt()) == &background,
                    false);
+        // A click on the value opens its (modal) text editor; close it so the
+        // next point is reached by the pointer and not swallowed by the editor.
+        uitest::valueLabelOf (cell)->hideEditor (true);
     }
 }
 

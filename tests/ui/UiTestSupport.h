@@ -1,44 +1,21 @@
 #pragma once
 
+#include "support/MessagePump.h"
 #include "support/TestScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <dlfcn.h>
-
-namespace juce
-{
-    // The framework's own "dispatch one message" step (defined in juce_events);
-    // the modal loops that would wrap it are compiled out.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace uitest
 {
     // Runs the message loop for a while (timers and repaints included).
-    inline void pumpMessages (int milliseconds = 40)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
+    inline void pumpMessages (int milliseconds = 40) { messagepump::pumpFor (milliseconds); }
 
-    // Runs the message loop until a condition holds (false if it never did).
-    template <typename Condition>
-    bool pumpUntil (Condition condition, int timeoutMilliseconds = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
+    using messagepump::pumpUntil;
 
     // A JUCE application installs X error handlers that ignore the errors a bare
     // X server without a window manager provokes (missing WM atoms); a test
@@ -61,14 +38,8 @@ namespace uitest
     }
 
     // Test processes run in parallel against one X server with one pointer: only
-    // one test at a time puts windows on it and moves the pointer. (The lock is
-    // per process, so nested holders in one test do not block each other.)
-    class ScreenLock
-    {
-    public:
-        ScreenLock()  { TestScreen::lock().enter (-1); }
-        ~ScreenLock() { TestScreen::lock().exit(); }
-    };
+    // one test at a time puts windows on it and moves the pointer.
+    using ScreenLock = TestScreen::Turn;
 
     // The X server's test extension on a connection of our own: it moves the one
     // system pointer and presses its buttons, so the window receives the same
@@ -210,7 +181,8 @@ namespace uitest
             xtest.button (buttonNumber (b), true);
             heldButton = buttonNumber (b);
             heldControl = b.isCtrlDown();
-            pumpUntil ([&] { return watcher.downs > downsBefore; }, 500);
+            if (! pumpUntil ([&] { return watcher.downs > downsBefore; }, 500))
+                ADD_FAILURE() << "the window never received the button press";
         }
 
         void release (juce::Component& c, juce::Point<float> p)
@@ -220,7 +192,8 @@ namespace uitest
 
             const int upsBefore = watcher.ups;
             releaseButtons();
-            pumpUntil ([&] { return watcher.ups > upsBefore; }, 500);
+            if (! pumpUntil ([&] { return watcher.ups > upsBefore; }, 500))
+                ADD_FAILURE() << "the window never received the button release";
         }
 
         void click (juce::Component& c, juce::Point<float> p, juce::ModifierKeys b = left())
@@ -334,7 +307,9 @@ namespace uitest
                 if (juce::Desktop::getMousePosition() == step)
                     continue;
                 xtest.moveTo (step);
-                pumpUntil ([&] { return watcher.lastScreenPosition == step; }, 500);
+                if (! pumpUntil ([&] { return watcher.lastScreenPosition == step; }, 500))
+                    ADD_FAILURE() << "the window never saw the pointer arrive at " << step.toString()
+                                  << " (last seen at " << watcher.lastScreenPosition.toString() << ")";
             }
         }
 
