@@ -111,7 +111,7 @@ namespace
         RegionCase { "reducing", 1440, 810, -30.0, 1000.0f },
         RegionCase { "not reducing", 1440, 810, 0.0, 300.0f },
         RegionCase { "smallest size", 720, 405, -30.0, 3000.0f }),
-        [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+        [] (const auto& testCase) { return juce::String (testCase.param.name).removeCharacters (" ").toStdString(); });
 
     TEST (RepaintRegion, AStillGraphNamesNothing)
     {

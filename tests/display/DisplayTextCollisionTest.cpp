@@ -94,7 +94,7 @@ namespace
         CollisionCase { "line at -0.7 dB, smallest size", 720, -0.7, 0.0, 45.0, 20000.0 },
         CollisionCase { "low-pass far left", 1440, -3.0, 0.0, 20.0, 60.0 },
         CollisionCase { "default", 1440, -30.0, 0.0, 20.0, 20000.0 }),
-        [] (const auto& info) {
-            return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+        [] (const auto& testCase) {
+            return juce::String (testCase.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
         });
 } // namespace

@@ -223,4 +223,4 @@ TEST_P (EngineDigest, OutputBitsAreUnchangedAtEveryBlockSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (Renders, EngineDigest, ::testing::ValuesIn (kCases),
-                          [] (const ::testing::TestParamInfo<DigestCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<DigestCase>& testCase) { return std::string (testCase.param.name); });

@@ -92,4 +92,4 @@ TEST_P (VectorPaths, Avx2AndTwoWideGiveTheSameBits)
 }
 
 INSTANTIATE_TEST_SUITE_P (Renders, VectorPaths, ::testing::ValuesIn (kPathCases),
-                          [] (const ::testing::TestParamInfo<PathCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<PathCase>& testCase) { return std::string (testCase.param.name); });

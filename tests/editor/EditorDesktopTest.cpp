@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P (Routes, GraphMenuTypeIn, ::testing::Values (
     GraphMenuRoute { "BellGain", "Edit Gain...", "6", ParamIDs::scBellGain, 6.0 },
     GraphMenuRoute { "BellQ", "Edit Q...", "2.5", ParamIDs::scBellQ, 2.5 },
     GraphMenuRoute { "EdgeFrequency", "Edit Frequency...", "250", ParamIDs::scHpfFreq, 250.0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (EditorDesktop, BoxOpenedFromAMenuClosesOnAClickElsewhere)
 {
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P (Controls, ValueTextHoverHelp, ::testing::Values (
     HoverCase { "MidSide", ValueControl::midSide },
     HoverCase { "Output", ValueControl::output },
     HoverCase { "StereoLink", ValueControl::stereoLink }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 //==============================================================================
 // The wheel

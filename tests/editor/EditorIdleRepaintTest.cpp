@@ -103,5 +103,5 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Table, EditorIdleRepaint, ::testing::Values (
         IdleCase { "silent and still", false },
         IdleCase { "threshold moved by the host", true }),
-        [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+        [] (const auto& testCase) { return juce::String (testCase.param.name).removeCharacters (" ").toStdString(); });
 } // namespace

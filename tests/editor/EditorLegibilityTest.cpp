@@ -71,7 +71,7 @@ namespace
         ContrastCase { "blue on a switch that is on", kBlue, kSwitchOnFill },
         ContrastCase { "mint on a switch that is on", kMint, kSwitchOnFill },
         ContrastCase { "the no-side-chain notice", kMint.withAlpha ((juce::uint8) 0xb3), kPanel }),
-        [] (const auto& info) { return "case" + std::to_string (info.index); });
+        [] (const auto& testCase) { return "case" + std::to_string (testCase.index); });
 
     class EditorLegibility : public EditorFixture
     {

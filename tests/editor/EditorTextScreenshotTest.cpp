@@ -59,7 +59,9 @@ namespace
             image = image.getClippedImage ((c.crop * u).toNearestInt());
         EXPECT_TRUE (writePng (image, juce::String ("graph-text-") + c.name)) << c.name;
         if (c.typeInHighPass)
+        {
             EXPECT_TRUE (display.valueEditor.isVisible());
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, EditorTextScreenshot, ::testing::Values (
@@ -68,7 +70,7 @@ namespace
         ShotCase { "line-at-minus-0.8-dB", 1440, -0.8, 0.0, 60.0, false, false, { 0, 60, 420, 100 } },
         ShotCase { "no-sidechain-notice", 1440, -30.0, 0.0, 20.0, true, false, { 200, 220, 560, 110 } },
         ShotCase { "smallest-window", 720, -20.6, -3.0, 52.0, false, false, {} }),
-        [] (const auto& info) {
-            return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+        [] (const auto& testCase) {
+            return juce::String (testCase.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
         });
 } // namespace

@@ -106,7 +106,9 @@ namespace
         EXPECT_EQ (run.exitCode, 1) << run.output;
         EXPECT_TRUE (run.output.contains (c.fragment)) << run.output;
         if (c.notInMessage != nullptr)
+        {
             EXPECT_FALSE (run.output.contains (c.notInMessage)) << run.output;
+        }
         EXPECT_EQ (scratch.entries(), before) << "nothing may be written";
     }
 
@@ -193,7 +195,7 @@ namespace
         RefusedFile { "PlainText", "text.wav",
                       [] (const ScratchFolder&) { return juce::MemoryBlock ("nothing but words here, no audio", 32); },
                       "is not WAV, AIFF or FLAC", nullptr }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     // ---------------------------------------------------------------------------------------------
 
@@ -237,7 +239,7 @@ namespace
                                                                             { "SSND", crafted::aiffSoundData (900, 2) } }, "AIFC"); },
                     900, "AIFF file" },
         ByContent { "WavNamedFlac", "take.flac", "out.wav", [] (const ScratchFolder&) { return crafted::simpleWav (700); }, 700, "WAV file" }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     // ---------------------------------------------------------------------------------------------
 
@@ -294,7 +296,7 @@ namespace
                                                       { "ANNO", juce::MemoryBlock ("trailing words here", 19) } });
                       },
                       800, "announces 5000 sample frames but only 800 are present" }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     TEST (Renderer, TruncatedFlacRendersTheFramesThatArriveWithAWarning)
     {
@@ -346,13 +348,15 @@ namespace
         const int kept = GetParam().keptCount;
         EXPECT_EQ (reader->metadataValues.getValue ("NumCuePoints", "0"), juce::String (kept));
         if (kept == 2)
+        {
             EXPECT_EQ (reader->metadataValues["Cue1Offset"], "100");
+        }
         EXPECT_EQ (scratch.entries(), juce::StringArray ({ "cues.wav", "out.wav" }));
     }
 
     INSTANTIATE_TEST_SUITE_P (Renderer, CueCount, ::testing::Values (
         CueCase { 2u, 2 }, CueCase { 178956971u, 2 }, CueCase { 16u << 20, 2 }, CueCase { 0x7fffffffu, 2 }, CueCase { 0xffffffffu, 0 }),
-        [] (const auto& info) { return "Declared" + std::to_string (info.param.declaredCount); });
+        [] (const auto& testCase) { return "Declared" + std::to_string (testCase.param.declaredCount); });
 
     // ---------------------------------------------------------------------------------------------
 
@@ -395,5 +399,5 @@ namespace
                             return juce::String ("<!DOCTYPE PARAMETERS [<!ENTITY a \"&a;&a;\"><!ENTITY b \"<PARAM id='threshold' value='-9'/>\">]>\n"
                                                  "<PARAMETERS presetName=\"&a;\">&b;</PARAMETERS>\n");
                         } }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace

@@ -120,7 +120,9 @@ TEST_F (ReductionReport, CsvShowsTheResonancesBandCutByWhatTheAudioLost)
 
     for (size_t b = 0; b < bands.size(); ++b)
         if (std::abs (std::log2 (bands[b].hz / kResonanceHz)) > 0.5)
+        {
             EXPECT_LT (bands[b].maximumDb, 0.5) << bands[b].hz << " Hz is far from the resonance";
+        }
 }
 
 TEST_F (ReductionReport, PngHasItsSizeLabelsAndTheCutWhereItHappened)

@@ -92,7 +92,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Renderer, SignalDuringRender, ::testing::Values (SIGINT, SIGTERM, SIGHUP, SIGPIPE),
-                              [] (const auto& info) { return std::string (sigabbrev_np (info.param)); });
+                              [] (const auto& testCase) { return std::string (sigabbrev_np (testCase.param)); });
 
     // ---------------------------------------------------------------------------------------------
 
@@ -141,7 +141,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Renderer, LowSampleRate, ::testing::Values (1000.0, 2000.0, 3000.0, 3300.0),
-                              [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+                              [] (const auto& testCase) { return std::to_string ((int) testCase.param) + "Hz"; });
 
     // ---------------------------------------------------------------------------------------------
 
@@ -176,7 +176,7 @@ namespace
         UsageCase { "EmptySidechainName", { "@good.wav", "-o", "@out.wav", "--sidechain=" }, "--sidechain needs a file name" },
         UsageCase { "TailWithTwoPoints", { "@good.wav", "-o", "@out.wav", "--tail", "1.2.3" }, "--tail needs a number" },
         UsageCase { "TailOfOnlyAPoint", { "@good.wav", "-o", "@out.wav", "--tail", "." }, "--tail needs a number" }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     TEST (Renderer, TailAcceptsDecimalNumbers)
     {
