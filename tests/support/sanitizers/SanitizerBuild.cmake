@@ -13,7 +13,10 @@ function(brimel_sanitizer_build)
         endif()
     endforeach()
 
-    file(GLOB framework_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp")
+    # The build compiles the patched copy of the modules (cmake/BrimelJuce.cmake).
+    file(GLOB framework_sources
+        "${JUCE_MODULES_DIR}/*/juce_*.cpp"
+        "${CMAKE_BINARY_DIR}/juce-patched/modules/*/juce_*.cpp")
     set_property(SOURCE ${framework_sources} DIRECTORY "${CMAKE_SOURCE_DIR}"
         APPEND PROPERTY COMPILE_OPTIONS "-fno-sanitize=all;-O1")
 endfunction()
