@@ -2,17 +2,26 @@
 
 namespace
 {
+    // Lives until its watch ends or its component is deleted, whichever comes
+    // first, so it never outlives the editor (or the plug-in's code).
     class FocusRequest : private juce::Timer,
-                         private juce::FocusChangeListener
+                         private juce::FocusChangeListener,
+                         private juce::ComponentListener
     {
     public:
         explicit FocusRequest (juce::Component& c) : target (&c)
         {
             juce::Desktop::getInstance().addFocusChangeListener (this);
+            c.addComponentListener (this);
             startTimer (kTickMs);
         }
 
-        ~FocusRequest() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        ~FocusRequest() override
+        {
+            if (target != nullptr)
+                target->removeComponentListener (this);
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+        }
 
     private:
         static constexpr int kTickMs = 15;
@@ -36,6 +45,8 @@ namespace
             if (peer == nullptr || ! peer->isFocused() || ! target->hasKeyboardFocus (false))
                 grabKeepingSelection();
         }
+
+        void componentBeingDeleted (juce::Component&) override { delete this; }
 
         // The window handed the focus back to an earlier holder: take it at once.
         void globalFocusChanged (juce::Component* focused) override

@@ -75,7 +75,7 @@ juce::MemoryBlock wavFormat (int formatTag, int channels, int sampleRate, int bi
 {
     const int align = blockAlign >= 0 ? blockAlign : channels * bits / 8;
     Bytes b;
-    b.u16 (formatTag).u16 (channels).u32 ((juce::uint32) sampleRate).u32 ((juce::uint32) (sampleRate * align)).u16 (align).u16 (bits);
+    b.u16 (formatTag).u16 (channels).u32 ((juce::uint32) sampleRate).u32 ((juce::uint32) ((juce::int64) sampleRate * align)).u16 (align).u16 (bits);
     return b.block();
 }
 
