@@ -1,375 +1,431 @@
-#include "GalleryScenes.h"
-#include "KnobTestRig.h"
-#include "UiTestSupport.h"
-#include "support/ReferenceImage.h"
+// The gallery: the real plug-in editor in a real window on the virtual screen,
+// driven by the X server's own pointer and keyboard into the states a user
+// reaches (panels open, menus and tooltips shown, switches lit, values being
+// typed), read back from the screen and compared with its reference picture in
+// tests/reference-images (gallery-*.png). Every picture is also written to the
+// build's test-output folder for review.
+//
+// Nothing moves in these pictures: no audio runs, so the graph is idle; each
+// picture waits until the Advanced panel's slide and the control box's fade
+// have settled; a text being typed has its blinking caret hidden.
+
+#include "editor/EditorTestSupport.h"
 #include "support/MenuWindows.h"
-#include "ui/MenuLookAndFeel.h"
-#include "ui/SystemTooltipLookAndFeel.h"
+#include "support/ReferenceImage.h"
+#include "support/ScreenPixels.h"
+#include "ui/KnobTestRig.h"
+#include "ui/UiTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "ParameterTable.h"
+#include "display/DisplayGeometry.h"
 
-// Pictures of every control and look for review, written to
-// <build>/test-output/gallery at the editor scales 1.0 (960 x 540) and 1.5 (1440 x 810).
+#include <functional>
 
 namespace
 {
-    constexpr float kScales[] = { 1.0f, 1.5f };
+    using editortest::setPlainValue;
 
-    juce::String scaleTag (float s) { return "s" + juce::String (s, 2); }
-
-    void savePng (const juce::Image& image, const juce::String& name)
+    // Another program's window behind the plug-in, where a menu hangs out of it.
+    struct ForeignWindow : juce::Component
     {
-        auto folder = referenceimage::outputFolder().getChildFile ("gallery");
-        folder.createDirectory();
-        ASSERT_TRUE (referenceimage::writePng (image, folder.getChildFile (name + ".png"))) << name;
-    }
-
-    struct CornerRadiusScope
-    {
-        CornerRadiusScope() : saved (gHouseCornerPx) {}
-        ~CornerRadiusScope() { gHouseCornerPx = saved; }
-        float saved;
+        explicit ForeignWindow (juce::Rectangle<int> screenBounds)
+        {
+            setOpaque (true);
+            setBounds (screenBounds);
+            addToDesktop (0);
+            setVisible (true);
+        }
+        ~ForeignWindow() override { removeFromDesktop(); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffd6d9dd)); }
     };
 
-    void caption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float s)
+    // The open pop-up menu's window, if any.
+    juce::Component* openMenuWindow()
     {
-        g.setColour (kCapGrey);
-        g.setFont (uiFont (9.0f * s));
-        g.drawText (text, area, juce::Justification::centredTop, true);
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                return c;
+        return nullptr;
     }
 
-    // Draws a button's own paint with chosen hover and press flags.
-    template <typename ButtonType>
-    void paintButtonState (juce::Graphics& g, ButtonType& button, juce::Rectangle<int> at, bool over, bool down)
+    class EditorGallery;
+
+    // Where the test window parks the pointer: a screen corner.
+    constexpr juce::Point<int> kParkedPointer { 1915, 1075 };
+
+    struct Scene
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin (at.getPosition());
-        button.setSize (at.getWidth(), at.getHeight());
-        button.paintButton (g, over, down);
+        const char* name;
+        juce::Rectangle<int> window;               // the editor's window on the screen
+        // Drives the editor into the scene's state; returns the screen area to compare.
+        std::function<juce::Rectangle<int> (EditorGallery&)> drive;
+        bool foreignWindowBehind = false;
+    };
+
+    void PrintTo (const Scene& scene, std::ostream* os) { *os << scene.name; }
+
+    class EditorGallery : public ::testing::TestWithParam<Scene>
+    {
+    public:
+        void SetUp() override
+        {
+            home = std::make_unique<editortest::ScopedHome>();
+            screenTurn = std::make_unique<TestScreen::Turn>();
+            ASSERT_TRUE (uitest::XTestPointer::instance().available()) << "needs the X server's test extension";
+
+            processor = std::make_unique<DUVodADAudioProcessor>();
+            processor->setRateAndBufferSizeDetails (48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            editor.reset (dynamic_cast<DUVodADAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            access = std::make_unique<EditorTestAccess> (*editor);
+
+            // The pointer leaves wherever an earlier test put it before the window
+            // opens: a window opening under it would see it enter and fade its box.
+            uitest::XTestPointer::instance().moveTo (kParkedPointer);
+            uitest::pumpMessages (20);
+
+            const auto& scene = GetParam();
+            if (scene.foreignWindowBehind)
+            {
+                foreign = std::make_unique<ForeignWindow> (juce::Rectangle<int> (0, 0, 1920, 1080));
+                uitest::pumpMessages (40); // shown and painted before the editor opens over it
+                ASSERT_TRUE (foreign->isShowing());
+            }
+            window = std::make_unique<uitest::TestWindow> (*editor, scene.window);
+        }
+
+        void TearDown() override
+        {
+            if (holdingAButton)
+                window->release (*editor, {});
+            juce::PopupMenu::dismissAllActiveMenus();
+            uitest::pumpMessages (40);
+            window.reset();
+            foreign.reset();
+            access.reset();
+            editor.reset();
+            uitest::pumpMessages (10);
+            if (processor != nullptr)
+                processor->releaseResources();
+            processor.reset();
+            screenTurn.reset();
+            home.reset();
+        }
+
+        //==============================================================================
+        // Real pointer and keyboard.
+
+        void click (juce::Component& c, juce::ModifierKeys buttons = uitest::TestWindow::left())
+        {
+            window->click (c, c.getLocalBounds().getCentre().toFloat(), buttons);
+        }
+
+        void moveTo (juce::Component& c) { window->move (c, c.getLocalBounds().getCentre().toFloat()); }
+
+        // The pointer rests in the control box where nothing lights up under it,
+        // so the box stays fully opaque.
+        void restInTheBox() { moveTo (access->thresholdLabel()); }
+
+        // Opens the Advanced panel and waits until the box has slid into place.
+        void openAdvanced()
+        {
+            click (access->advancedToggle());
+            EXPECT_TRUE (uitest::pumpUntil ([this] { return ! access->revealTimerRunning(); }, 5000))
+                << "the Advanced panel never settled";
+            restInTheBox();
+        }
+
+        void turnHoverHelpOn() { click (access->helpButton()); }
+
+        juce::Component& openMenu (juce::Component& opener, juce::ModifierKeys buttons = uitest::TestWindow::left())
+        {
+            click (opener, buttons);
+            auto* menuWindow = menuwindows::waitForMenuWindow();
+            if (menuWindow == nullptr)
+            {
+                ADD_FAILURE() << "no menu opened";
+                return *editor;
+            }
+            return *menuWindow;
+        }
+
+        // Picks a row of the open menu with the real pointer.
+        void pickMenuRow (juce::Component& menuWindow, const juce::PopupMenu& sameMenu, const juce::String& text)
+        {
+            int index = 0, found = -1;
+            for (juce::PopupMenu::MenuItemIterator it (sameMenu); it.next(); ++index)
+                if (it.getItem().text == text)
+                    found = index;
+            ASSERT_GE (found, 0) << text;
+            ASSERT_LT (found, menuWindow.getNumChildComponents());
+            // The menu is a window of its own: the test pointer goes there directly.
+            const auto centre = menuWindow.getChildComponent (found)->getScreenBounds().getCentre();
+            auto& pointer = uitest::XTestPointer::instance();
+            uitest::pumpMessages (150); // the menu ignores a release that comes too soon after it opened
+            pointer.moveTo (centre.translated (-1, 0));
+            uitest::pumpMessages (40);
+            pointer.moveTo (centre);
+            uitest::pumpMessages (60);
+            pointer.button (1, true);
+            uitest::pumpMessages (30);
+            pointer.button (1, false);
+            ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() == nullptr; })) << "the menu stayed open";
+            uitest::pumpMessages (120);
+        }
+
+        void waitForTooltip()
+        {
+            auto* tip = access->tooltipWindow();
+            ASSERT_NE (tip, nullptr);
+            ASSERT_TRUE (uitest::pumpUntil ([tip] { return tip->isVisible(); }, 3000)) << "no tooltip appeared";
+        }
+
+        //==============================================================================
+        // Settling and reading the screen.
+
+        // Waits until nothing on screen moves any more and every repaint has reached the screen.
+        void settle()
+        {
+            ASSERT_TRUE (uitest::pumpUntil ([this] {
+                return ! access->revealTimerRunning() && ! access->panelFader().isTimerRunning();
+            }, 5000)) << "the control box never settled";
+            uitest::pumpMessages (80);
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* peer = juce::Desktop::getInstance().getComponent (i)->getPeer())
+                    peer->performAnyPendingRepaintsNow();
+            uitest::pumpMessages (60);
+        }
+
+        juce::Rectangle<int> onScreen (juce::Component& c, int margin = 0)
+        {
+            return c.getScreenBounds().expanded (margin);
+        }
+
+        juce::Rectangle<int> wholeWindow() { return editor->getScreenBounds(); }
+
+        bool holdingAButton = false;
+        std::unique_ptr<TestScreen::Turn> screenTurn;
+        std::unique_ptr<editortest::ScopedHome> home;
+        std::unique_ptr<DUVodADAudioProcessor> processor;
+        std::unique_ptr<DUVodADAudioProcessorEditor> editor;
+        std::unique_ptr<EditorTestAccess> access;
+        std::unique_ptr<ForeignWindow> foreign;
+        std::unique_ptr<uitest::TestWindow> window;
+    };
+
+    //==============================================================================
+    // The scenes.
+
+    const juce::Rectangle<int> kMinimum { 0, 0, 720, 405 }, kSmall { 0, 0, 960, 540 }, kDefault { 0, 0, 1440, 810 };
+
+    juce::Rectangle<int> idle (EditorGallery& g) { return g.wholeWindow(); }
+
+    juce::Rectangle<int> advancedOpen (EditorGallery& g)
+    {
+        g.openAdvanced();
+        return g.wholeWindow();
     }
 
-    void paintTextButtonState (juce::Graphics& g, juce::TextButton& button, juce::Rectangle<int> at, bool over, bool down)
+    // The pointer on the ATTACK knob's ring lights it.
+    juce::Rectangle<int> knobRingHovered (EditorGallery& g)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin (at.getPosition());
-        button.setBounds (at.withZeroOrigin());
-        auto& lf = button.getLookAndFeel();
-        lf.drawButtonBackground (g, button, button.findColour (button.getToggleState() ? juce::TextButton::buttonOnColourId
-                                                                                     : juce::TextButton::buttonColourId),
-                                 over, down);
-        lf.drawButtonText (g, button, over, down);
+        g.openAdvanced();
+        auto& knob = g.access->attackKnob();
+        g.window->move (knob, { (float) knob.getWidth() * 0.5f, (float) knob.ringBounds.getY() + 2.0f });
+        EXPECT_TRUE (knob.ringHover) << "the ring is not lit";
+        return g.onScreen (g.access->knobPanel()).getUnion (g.onScreen (g.access->advancedPanel()));
     }
-}
 
-TEST (Gallery, EditorControlsClosedAndOpen)
-{
-    CornerRadiusScope radius;
-    for (float s : kScales)
-        for (bool open : { false, true })
-        {
-            gallery::EditorMock editor;
-            editor.setSize (gallery::rnd (960 * s), gallery::rnd (540 * s));
-            editor.setAdvancedOpen (open);
-            const auto image = uitest::snapshot (editor);
-            savePng (image, "editor-" + juce::String (open ? "advanced-open-" : "advanced-closed-") + scaleTag (s));
-        }
-}
-
-TEST (Gallery, ControlStates)
-{
-    CornerRadiusScope radius;
-    for (float s : kScales)
+    // A click on the RELEASE value opens its text box; a value is being typed.
+    juce::Rectangle<int> knobValueBeingTyped (EditorGallery& g)
     {
-        const int cellW = gallery::rnd (200 * s), cellH = gallery::rnd (120 * s);
-        juce::Image sheet (juce::Image::ARGB, cellW * 7, cellH * 5, true);
-        juce::Graphics g (sheet);
-        gallery::paintGraphStandIn (g, sheet.getBounds(), s);
-
-        // Row 1: big knobs (from the mock editor so they carry its settings), with the
-        // pointer on one ring in a real window, and one knob with its value being typed.
-        {
-            gallery::EditorMock editor;
-            editor.setSize (gallery::rnd (960 * s), gallery::rnd (540 * s));
-            editor.setAdvancedOpen (true);
-            uitest::TestWindow window (editor, { 0, 0, editor.getWidth(), editor.getHeight() });
-            auto& knob = editor.attackKnob;
-            window.move (knob, { (float) knob.getWidth() * 0.5f, (float) knob.ringBounds.getY() + 2.0f });
-            const auto hovered = uitest::snapshot (editor);
-
-            window.click (editor.releaseKnob, uitest::valueLabelOf (editor.releaseKnob)->getBounds().getCentre().toFloat());
-            const auto typing = uitest::snapshot (editor);
-
-            const auto box = editor.knobPanel.getBounds().getUnion (editor.advancedPanel.getBounds());
-            g.drawImageAt (hovered.getClippedImage (box), 0, 0);
-            g.drawImageAt (typing.getClippedImage (editor.knobPanel.getBounds()), box.getWidth() + gallery::rnd (20 * s), 0);
-            caption (g, "THRESHOLD idle, ATTACK ring hovered (lit);  right: RELEASE value being typed",
-                     { 0, box.getHeight() - gallery::rnd (14 * s), sheet.getWidth(), gallery::rnd (14 * s) }, s);
-            window.park();
-        }
-
-        // Row 2: knob positions and a knob too small for a ring.
-        {
-            KnobTextLookAndFeel lookAndFeel;
-            int x = 0;
-            const int y = cellH * 2;
-            for (double value : { -60.0, -30.0, 0.0 })
-            {
-                GlowKnobSlider knob;
-                uitest::setUpBigKnob (knob, lookAndFeel);
-                knob.getProperties().set ("stripFontPx", (double) ((float) (gallery::rnd (30 * s) - 4) * 0.4f));
-                knob.setValue (value, juce::dontSendNotification);
-                knob.setSize (gallery::rnd (119 * s), gallery::rnd (67 * s));
-                juce::Graphics::ScopedSaveState saved (g);
-                g.setOrigin (x + (cellW - knob.getWidth()) / 2, y);
-                knob.paintEntireComponent (g, false);
-                knob.setLookAndFeel (nullptr);
-                x += cellW;
-            }
-            caption (g, "knob at minimum, middle, maximum", { 0, y + gallery::rnd (80 * s), cellW * 3, 20 }, s);
-        }
-
-        // Row 2 right: value cells enabled, disabled, bipolar off-centre, hint.
-        {
-            ValueCellLookAndFeel lookAndFeel;
-            lookAndFeel.fontPx = 10.5f * s;
-            lookAndFeel.captionFraction = 0.45f;
-            const std::tuple<const char*, double, bool, bool, const char*> cells[] = {
-                { "OUTPUT", 6.0, true, true, "" },
-                { "OUTPUT", 0.0, true, true, "" },
-                { "DEPTH", 50.0, false, false, "" },
-                { "MID/SIDE", 25.0, true, false, "unlink stereo to isolate" },
-            };
-            int y = cellH * 2;
-            for (const auto& [name, value, enabled, bipolar, hint] : cells)
-            {
-                LinkCellSlider cell;
-                uitest::setUpValueCell (cell, lookAndFeel, name);
-                if (! bipolar)
-                {
-                    cell.setRange (0.0, 100.0, 1.0);
-                    cell.setNumDecimalPlacesToDisplay (0);
-                    cell.setTextValueSuffix (" %");
-                }
-                cell.setValue (value, juce::dontSendNotification);
-                cell.setEnabled (enabled);
-                cell.getProperties().set ("bipolarKnob", bipolar);
-                cell.hint = hint;
-                cell.setSize (gallery::rnd (180 * s), gallery::rnd (22 * s));
-                juce::Graphics::ScopedSaveState saved (g);
-                g.setOrigin (cellW * 3 + gallery::rnd (10 * s), y);
-                drawHouseChrome (g, cell.getLocalBounds().expanded (4), 6.0f * s);
-                cell.paintEntireComponent (g, false);
-                cell.setLookAndFeel (nullptr);
-                y += gallery::rnd (28 * s);
-            }
-            caption (g, "cells: +6 dB bipolar, 0 dB bipolar (no arc), disabled (38 %), hint",
-                     { cellW * 3, y, cellW * 2, 20 }, s);
-        }
-
-        // Row 3: icon buttons: normal, hovered, pressed, disabled / toggled.
-        {
-            const int side = gallery::rnd (18 * s);
-            const int y = cellH * 3 + gallery::rnd (10 * s);
-            int x = gallery::rnd (10 * s);
-            const auto next = [&] { const juce::Rectangle<int> r (x, y, side, side); x += side + gallery::rnd (8 * s); return r; };
-
-            HistoryButton undo ("undo", false), redo ("redo", true);
-            undo.panelScale = redo.panelScale = s;
-            for (auto* b : { &undo, &redo })
-            {
-                paintButtonState (g, *b, next(), false, false);
-                paintButtonState (g, *b, next(), true, false);
-                paintButtonState (g, *b, next(), true, true);
-                b->setEnabled (false);
-                paintButtonState (g, *b, next(), true, false);
-                x += side;
-            }
-
-            CurveToggleButton curve ("curveToggle");
-            curve.panelScale = s;
-            for (bool on : { false, true })
-            {
-                curve.setToggleState (on, juce::dontSendNotification);
-                paintButtonState (g, curve, next(), false, false);
-                paintButtonState (g, curve, next(), true, false);
-            }
-            x += side;
-
-            for (bool horizontal : { false, true })
-                for (bool active : { false, true })
-                {
-                    PanelToggleButton toggle ("panelToggle");
-                    toggle.panelScale = s;
-                    toggle.horizontal = horizontal;
-                    toggle.active = active;
-                    paintButtonState (g, toggle, next().withSizeKeepingCentre (gallery::rnd (16 * s), gallery::rnd (16 * s)),
-                                      active, false);
-                }
-
-            StripButtonLookAndFeel strip;
-            strip.scale = s;
-            juce::TextButton help ("?");
-            help.setLookAndFeel (&strip);
-            help.setColour (juce::TextButton::textColourOnId, kMint);
-            paintTextButtonState (g, help, next(), false, false);
-            help.setToggleState (true, juce::dontSendNotification);
-            paintTextButtonState (g, help, next(), true, false);
-            help.setLookAndFeel (nullptr);
-
-            caption (g, "undo, redo: normal / hover / pressed / disabled;  curves off, on;  chevrons;  \"?\" off, on",
-                     { 0, y + side + 4, sheet.getWidth(), 20 }, s);
-        }
-
-        // Row 4: strip buttons and the caption button.
-        {
-            StripButtonLookAndFeel strip;
-            strip.scale = s;
-            CaptionButtonLookAndFeel captionLaf;
-            const int y = cellH * 4 + gallery::rnd (10 * s);
-            const int w = gallery::rnd (150 * s), h = gallery::rnd (26 * s);
-            int x = gallery::rnd (10 * s);
-            const std::tuple<const char*, juce::Colour, bool, bool> buttons[] = {
-                { "AUTO GAIN", kAmber, true, false }, { "DELTA", kBlue, false, false },
-                { "DELTA", kBlue, true, true }, { "EXTERNAL", kMint, true, false },
-            };
-            for (const auto& [text, colour, on, over] : buttons)
-            {
-                juce::TextButton button (text);
-                button.setLookAndFeel (&strip);
-                button.setColour (juce::TextButton::textColourOnId, colour);
-                button.setToggleState (on, juce::dontSendNotification);
-                paintTextButtonState (g, button, { x, y, w, h }, over, false);
-                button.setLookAndFeel (nullptr);
-                x += w + gallery::rnd (6 * s);
-            }
-            for (const auto& [name, over] : { std::pair<const char*, bool> ("", false), std::pair<const char*, bool> ("DETECT", true) })
-            {
-                RightClickButton button (name);
-                button.setButtonText ("PEAK");
-                button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-                button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-                button.setLookAndFeel (&captionLaf);
-                paintTextButtonState (g, button, { x, y, w, h }, over, false);
-                button.setLookAndFeel (nullptr);
-                x += w + gallery::rnd (6 * s);
-            }
-            caption (g, "strip: AUTO GAIN on, DELTA off, DELTA on hovered, EXTERNAL on;  caption button plain, named + hovered",
-                     { 0, y + h + 4, sheet.getWidth(), 20 }, s);
-        }
-
-        savePng (sheet, "control-states-" + scaleTag (s));
+        auto& knob = g.access->releaseKnob();
+        auto* label = uitest::valueLabelOf (knob);
+        EXPECT_NE (label, nullptr);
+        if (label == nullptr)
+            return {};
+        g.window->click (*label, label->getLocalBounds().getCentre().toFloat());
+        auto* box = label->getCurrentTextEditor();
+        EXPECT_NE (box, nullptr) << "the click opened no text box";
+        if (box == nullptr)
+            return {};
+        g.window->type ("250", false);
+        box->setCaretVisible (false);
+        return g.onScreen (g.access->knobPanel());
     }
-}
 
-namespace
-{
-    // Paints a real house menu (section header, ticked item, disabled item,
-    // separator) as the window system composites it over what lies behind:
-    // the plug-in window on the left, a light foreign window on the right.
-    juce::Image menuPicture (float s, bool hangingOut)
+    juce::Rectangle<int> knobsAtTheirEnds (EditorGallery& g)
     {
-        gHouseCornerPx = 13.0f * s;
-        MenuLookAndFeel lookAndFeel;
+        setPlainValue (*g.processor, ParamIDs::threshold, -48.0f);
+        setPlainValue (*g.processor, ParamIDs::attack, 100.0f);
+        setPlainValue (*g.processor, ParamIDs::release, 10.0f);
+        return g.onScreen (g.access->knobPanel());
+    }
 
-        juce::Component plugin, target;
-        const int pluginW = gallery::rnd ((hangingOut ? 110.0f : 480.0f) * s);
-        const int pluginH = gallery::rnd (300 * s);
-        target.setBounds (gallery::rnd (10 * s), gallery::rnd (10 * s), gallery::rnd (150 * s), gallery::rnd (18 * s));
-        plugin.addAndMakeVisible (target);
-        uitest::TestWindow window (plugin, { 40, 40, pluginW, pluginH });
+    juce::Rectangle<int> valueCellsSet (EditorGallery& g)
+    {
+        setPlainValue (*g.processor, ParamIDs::output, 6.0f);
+        setPlainValue (*g.processor, ParamIDs::depthAmt, 50.0f);
+        setPlainValue (*g.processor, ParamIDs::stereoLink, 0.0f);
+        setPlainValue (*g.processor, ParamIDs::msBalance, 25.0f);
+        g.openAdvanced();
+        return g.onScreen (g.access->advancedPanel());
+    }
 
-        juce::PopupMenu menu;
-        menu.setLookAndFeel (&lookAndFeel);
-        menu.addItem (1, "Save", false);
-        menu.addItem (2, "Save As...");
-        menu.addItem (3, "Delete", false);
-        menu.addSeparator();
-        menu.addItem (4, "Copy A -> B");
-        menu.addItem (6, "Reset to Default");
-        menu.addSeparator();
-        menu.addSectionHeader ("Presets");
-        menu.addItem (1000, "Bright Vocal", true, true);
-        menu.addItem (1001, "Mix Bus Gentle");
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
+    // After an edit undo is lit and redo dimmed; curves hidden, hover help on, and
+    // the pointer on undo shows its tip.
+    juce::Rectangle<int> topBarHoveredWithHelp (EditorGallery& g)
+    {
+        setPlainValue (*g.processor, ParamIDs::threshold, -30.0f);
+        EXPECT_TRUE (uitest::pumpUntil ([&g] { return g.access->undoButton().isEnabled(); })) << "the edit made no undo step";
+        g.click (g.access->curveToggle());
+        g.turnHoverHelpOn();
+        g.moveTo (g.access->undoButton());
+        g.waitForTooltip();
+        const auto bar = g.onScreen (g.access->undoButton()).getUnion (g.onScreen (g.access->slotBButton()));
+        return bar.getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (4);
+    }
 
-        auto* menuWindow = menuwindows::waitForMenuWindow();
+    juce::Rectangle<int> undoPressed (EditorGallery& g)
+    {
+        setPlainValue (*g.processor, ParamIDs::threshold, -30.0f);
+        EXPECT_TRUE (uitest::pumpUntil ([&g] { return g.access->undoButton().isEnabled(); })) << "the edit made no undo step";
+        auto& undo = g.access->undoButton();
+        g.moveTo (undo);
+        g.window->press (undo, undo.getLocalBounds().getCentre().toFloat());
+        g.holdingAButton = true;
+        return g.onScreen (undo).getUnion (g.onScreen (g.access->slotBButton())).expanded (4);
+    }
 
-        const int canvasW = gallery::rnd (520 * s), canvasH = pluginH + gallery::rnd (20 * s);
-        juce::Image canvas (juce::Image::ARGB, canvasW, canvasH, true);
-        juce::Graphics g (canvas);
-        g.fillAll (juce::Colour (0xffd6d9dd)); // a foreign window behind
-        gallery::paintGraphStandIn (g, { 0, 0, pluginW, pluginH }, s);
+    // AUTO GAIN, EXTERNAL, DELTA switched on; PEAK chosen, pointer still on it.
+    juce::Rectangle<int> stripSwitchedOn (EditorGallery& g)
+    {
+        g.click (g.access->autoGainButton());
+        g.click (g.access->sourceButton());
+        g.click (g.access->deltaButton());
+        g.click (g.access->detectorModeButton());
+        const auto strip = g.onScreen (g.access->autoGainButton()).getUnion (g.onScreen (g.access->detectorModeButton()));
+        return strip.withLeft (g.wholeWindow().getX()).withRight (g.wholeWindow().getRight()).expanded (0, 2)
+                    .getIntersection (g.wholeWindow());
+    }
 
-        if (menuWindow != nullptr)
-        {
-            // Paint the menu as a compositing window system would: no opaque backing.
-            menuWindow->setOpaque (false);
-            const auto shot = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 1.0f);
-            g.drawImageAt (shot, menuWindow->getScreenX() - 40, menuWindow->getScreenY() - 40);
-        }
-        juce::PopupMenu::dismissAllActiveMenus();
+    juce::Rectangle<int> presetMenuOpen (EditorGallery& g)
+    {
+        auto& menu = g.openMenu (g.access->presetButton());
+        return g.onScreen (menu, 4).getUnion (g.onScreen (g.access->presetButton(), 4));
+    }
+
+    // The menu of the graph's low-pass edge, opened near the window's right edge,
+    // reaches past it over another window.
+    juce::Rectangle<int> graphMenuHangingOut (EditorGallery& g)
+    {
+        setPlainValue (*g.processor, ParamIDs::scLpfFreq, 15000.0f);
         uitest::pumpMessages (60);
-        return canvas;
+        auto& graph = g.access->display();
+        const juce::Point<float> onTheEdge (DisplayGeometry::xForFrequency (15000.0, (float) graph.getWidth()),
+                                            0.22f * (float) graph.getHeight());
+        EXPECT_EQ (graph.targetAt (onTheEdge), DetectorEqDisplay::lowPass);
+        g.window->click (graph, onTheEdge, uitest::TestWindow::right());
+        auto* menu = menuwindows::waitForMenuWindow();
+        EXPECT_NE (menu, nullptr) << "no menu opened";
+        if (menu == nullptr)
+            return {};
+        EXPECT_GT (menu->getScreenBounds().getRight(), g.wholeWindow().getRight()) << "the menu stayed inside the window";
+        const auto windowsRightPart = g.wholeWindow().withLeft (g.wholeWindow().getRight() - 200);
+        return g.onScreen (*menu, 16).getUnion (windowsRightPart);
     }
 
-    juce::Image tooltipPicture (float s)
+    juce::Rectangle<int> tooltipOfACell (EditorGallery& g)
     {
-        SystemTooltipLookAndFeel lookAndFeel;
-        const juce::String tip = "Stereo Link - how much the two channels share one detection. 100% makes one decision "
-                                 "for both (stable image); lower values let each side act on its own.";
-        const int w = gallery::rnd (600 * s), h = gallery::rnd (200 * s);
-        juce::Image canvas (juce::Image::ARGB, w, h, true);
-        juce::Graphics g (canvas);
-        gallery::paintGraphStandIn (g, canvas.getBounds(), s);
+        g.turnHoverHelpOn();
+        g.openAdvanced();
+        auto& cell = g.access->linkCell(); // its value text takes the pointer, its caption does not
+        g.window->move (cell, cell.valueArea.getCentre().toFloat());
+        g.waitForTooltip();
+        return g.onScreen (g.access->linkCell()).getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (6);
+    }
 
-        // One tip near the top-left and one flipped near the bottom-right corner.
-        for (auto pointer : { juce::Point<int> (20, 20), juce::Point<int> (w - 10, h - 10) })
+    // A window in the screen's bottom-right corner: the tip goes above the pointer.
+    juce::Rectangle<int> tooltipNearTheScreenCorner (EditorGallery& g)
+    {
+        g.turnHoverHelpOn();
+        g.moveTo (g.access->sourceButton());
+        g.waitForTooltip();
+        return g.onScreen (g.access->sourceButton()).getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (6);
+    }
+
+    juce::Rectangle<int> namePanelTyping (EditorGallery& g)
+    {
+        juce::StringArray names;
+        const auto menu = g.editor->createPresetMenu (names);
+        auto& menuWindow = g.openMenu (g.access->presetButton());
+        g.pickMenuRow (menuWindow, menu, "Save As...");
+        auto* panel = g.access->namePanel();
+        EXPECT_NE (panel, nullptr) << "Save As opened no name panel";
+        if (panel == nullptr)
+            return {};
+        g.window->type ("my preset", false);
+        EXPECT_EQ (panel->nameEditor.getText(), "my preset") << "the typed keys went elsewhere";
+        panel->nameEditor.setCaretVisible (false);
+        g.window->park();
+        return g.wholeWindow();
+    }
+
+    juce::Rectangle<int> brandTabLarge (EditorGallery& g) { return g.onScreen (g.access->brandTab(), 8); }
+
+    const Scene kScenes[] = {
+        { "Minimum720x405", kMinimum, idle },
+        { "Small960x540AdvancedClosed", kSmall, idle },
+        { "Small960x540AdvancedOpen", kSmall, advancedOpen },
+        { "Default1440x810AdvancedClosed", kDefault, idle },
+        { "Default1440x810AdvancedOpen", kDefault, advancedOpen },
+        { "KnobRingHovered", kSmall, knobRingHovered },
+        { "KnobValueBeingTyped", kSmall, knobValueBeingTyped },
+        { "KnobsAtTheirEnds", kSmall, knobsAtTheirEnds },
+        { "ValueCells", kSmall, valueCellsSet },
+        { "TopBarWithHoverHelp", kSmall, topBarHoveredWithHelp },
+        { "UndoPressed", kSmall, undoPressed },
+        { "StripSwitchedOn", kSmall, stripSwitchedOn },
+        { "PresetMenu", kSmall, presetMenuOpen },
+        { "GraphMenuHangingOut", kMinimum, graphMenuHangingOut, true },
+        { "TooltipOfACell", kSmall, tooltipOfACell },
+        { "TooltipNearTheScreenCorner", { 1200, 675, 720, 405 }, tooltipNearTheScreenCorner },
+        { "NamePanel", kSmall, namePanelTyping },
+        { "BrandTab1920x1080", { 0, 0, 1920, 1080 }, brandTabLarge },
+    };
+
+    // "Default1440x810AdvancedOpen" -> "gallery-default-1440x810-advanced-open"
+    juce::String referenceName (const juce::String& sceneName)
+    {
+        juce::String name ("gallery");
+        for (int i = 0; i < sceneName.length(); ++i)
         {
-            const auto bounds = lookAndFeel.getTooltipBounds (tip, pointer, canvas.getBounds());
-            {
-                juce::Graphics::ScopedSaveState saved (g);
-                g.setOrigin (bounds.getPosition());
-                g.reduceClipRegion (bounds.withZeroOrigin()); // what the tip's own window would clip to
-                lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
-            }
-            g.setColour (kAmber);
-            g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (pointer.toFloat()));
+            const auto c = sceneName[i];
+            const auto before = i > 0 ? sceneName[i - 1] : juce::juce_wchar (0);
+            const bool sizeInside = before == 'x' && i > 1 && juce::CharacterFunctions::isDigit (sceneName[i - 2]);
+            const bool wordStart = juce::CharacterFunctions::isUpperCase (c)
+                                   || (juce::CharacterFunctions::isDigit (c) && juce::CharacterFunctions::isLetter (before)
+                                       && ! sizeInside);
+            if (wordStart)
+                name << "-";
+            name << juce::String::charToString (juce::CharacterFunctions::toLowerCase (c));
         }
-        return canvas;
+        return name;
     }
+} // namespace
 
-    juce::Image namePanelCardPicture (float s)
-    {
-        const int W = gallery::rnd (960 * s), H = gallery::rnd (300 * s);
-        juce::Image canvas (juce::Image::ARGB, W, H, true);
-        juce::Graphics g (canvas);
-        gallery::paintGraphStandIn (g, canvas.getBounds(), s);
-        g.fillAll (kNameVeil);
-        const int cw = W < 500 ? W - 80 : 420;
-        drawHouseChrome (g, juce::Rectangle<int> ((W - cw) / 2, (H - 166) / 2, cw, 166), 13.0f * juce::jmax (s, 0.5f));
-        return canvas;
-    }
-}
-
-TEST (Gallery, MenusTooltipsAndCards)
+TEST_P (EditorGallery, MatchesItsReference)
 {
-    CornerRadiusScope radius;
-    for (float s : kScales)
-    {
-        savePng (menuPicture (s, false), "menu-inside-" + scaleTag (s));
-        savePng (menuPicture (s, true), "menu-hanging-out-" + scaleTag (s));
-        savePng (tooltipPicture (s), "tooltips-" + scaleTag (s));
-        savePng (namePanelCardPicture (s), "card-" + scaleTag (s));
-
-        BrandTab tab;
-        tab.setSize (gallery::rnd (220 * s * 2.0f), gallery::rnd (33 * s * 2.0f));
-        juce::Image canvas (juce::Image::ARGB, tab.getWidth() + 40, tab.getHeight() + 20, true);
-        {
-            juce::Graphics g (canvas);
-            g.fillAll (kFadeBlack);
-            g.setOrigin ({ 20, 0 });
-            tab.paintEntireComponent (g, false);
-        }
-        savePng (canvas, "brand-tab-x2-" + scaleTag (s));
-    }
+    const auto& scene = GetParam();
+    const auto area = scene.drive (*this);
+    ASSERT_FALSE (area.isEmpty()) << "the scene was not reached";
+    settle();
+    const auto picture = ScreenPixels::grab (area.getIntersection ({ 0, 0, 1920, 1080 }));
+    ASSERT_TRUE (picture.isValid()) << "nothing read back from the screen";
+    referenceimage::expectMatches (picture, referenceName (scene.name));
 }
+
+INSTANTIATE_TEST_SUITE_P (Scenes, EditorGallery, ::testing::ValuesIn (kScenes),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
