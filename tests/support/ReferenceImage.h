@@ -12,7 +12,7 @@
 // with a difference image beside it when it does not match.
 //
 // After an intended change of the look, re-bless the references with
-//     BRIMEL_BLESS=1 xvfb-run -a ctest --test-dir build -L picture
+//     BRIMEL_BLESS=1 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build -L picture
 // and commit the changed PNGs (see tests/README.md).
 namespace referenceimage
 {
