@@ -373,7 +373,12 @@ namespace
         return g.wholeWindow();
     }
 
-    juce::Rectangle<int> brandTabLarge (EditorGallery& g) { return g.onScreen (g.access->brandTab(), 8); }
+    // The tab hangs from the middle of the top edge; a fixed area, so a tab that moves shows.
+    juce::Rectangle<int> brandTabLarge (EditorGallery& g)
+    {
+        const auto window = g.wholeWindow();
+        return juce::Rectangle<int> (480, 80).withCentre ({ window.getCentreX(), window.getY() + 40 });
+    }
 
     const Scene kScenes[] = {
         { "Minimum720x405", kMinimum, idle },
