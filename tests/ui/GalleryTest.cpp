@@ -252,6 +252,7 @@ namespace
         if (box == nullptr)
             return {};
         g.window->type ("250", false);
+        EXPECT_TRUE (uitest::pumpUntil ([box] { return box->getText() == "250"; })) << "the typed keys went elsewhere";
         box->setCaretVisible (false);
         return g.onScreen (g.access->knobPanel());
     }
@@ -311,6 +312,22 @@ namespace
                     .getIntersection (g.wholeWindow());
     }
 
+    // The pointer on DELTA, still off.
+    juce::Rectangle<int> stripSwitchHovered (EditorGallery& g)
+    {
+        g.moveTo (g.access->deltaButton());
+        return g.onScreen (g.access->deltaButton(), 2);
+    }
+
+    // The control box hidden for a clear view of the graph; its toggle stays, lit.
+    juce::Rectangle<int> controlBoxHidden (EditorGallery& g)
+    {
+        g.click (g.access->boxToggle());
+        EXPECT_FALSE (g.access->knobPanel().isVisible()) << "the box did not hide";
+        const auto box = g.onScreen (g.access->knobPanel()).getUnion (g.onScreen (g.access->boxToggle()));
+        return box.withLeft (g.wholeWindow().getX()).withRight (g.wholeWindow().getRight()).withBottom (g.wholeWindow().getBottom());
+    }
+
     juce::Rectangle<int> presetMenuOpen (EditorGallery& g)
     {
         auto& menu = g.openMenu (g.access->presetButton());
@@ -367,7 +384,8 @@ namespace
         if (panel == nullptr)
             return {};
         g.window->type ("my preset", false);
-        EXPECT_EQ (panel->nameEditor.getText(), "my preset") << "the typed keys went elsewhere";
+        EXPECT_TRUE (uitest::pumpUntil ([panel] { return panel->nameEditor.getText() == "my preset"; }))
+            << "the typed keys went elsewhere";
         panel->nameEditor.setCaretVisible (false);
         g.window->park();
         return g.wholeWindow();
@@ -393,6 +411,8 @@ namespace
         { "TopBarWithHoverHelp", kSmall, topBarHoveredWithHelp },
         { "UndoPressed", kSmall, undoPressed },
         { "StripSwitchedOn", kSmall, stripSwitchedOn },
+        { "StripSwitchHovered", kSmall, stripSwitchHovered },
+        { "ControlBoxHidden", kSmall, controlBoxHidden },
         { "PresetMenu", kSmall, presetMenuOpen },
         { "GraphMenuHangingOut", kMinimum, graphMenuHangingOut, true },
         { "TooltipOfACell", kSmall, tooltipOfACell },
