@@ -175,11 +175,13 @@ namespace
             uitest::pumpMessages (120);
         }
 
-        void waitForTooltip()
+        // The hover-help tip once it shows; nullptr (a failure) if none does.
+        juce::Component* waitForTooltip()
         {
             auto* tip = access->tooltipWindow();
-            ASSERT_NE (tip, nullptr);
-            ASSERT_TRUE (uitest::pumpUntil ([tip] { return tip->isVisible(); }, 3000)) << "no tooltip appeared";
+            const bool shown = tip != nullptr && uitest::pumpUntil ([tip] { return tip->isVisible(); }, 3000);
+            EXPECT_TRUE (shown) << "no tooltip appeared";
+            return shown ? tip : nullptr;
         }
 
         //==============================================================================
@@ -284,9 +286,11 @@ namespace
         g.click (g.access->curveToggle());
         g.turnHoverHelpOn();
         g.moveTo (g.access->undoButton());
-        g.waitForTooltip();
+        auto* tip = g.waitForTooltip();
+        if (tip == nullptr)
+            return {};
         const auto bar = g.onScreen (g.access->undoButton()).getUnion (g.onScreen (g.access->slotBButton()));
-        return bar.getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (4);
+        return bar.getUnion (g.onScreen (*tip)).expanded (4);
     }
 
     juce::Rectangle<int> undoPressed (EditorGallery& g)
@@ -297,6 +301,7 @@ namespace
         g.moveTo (undo);
         g.window->press (undo, undo.getLocalBounds().getCentre().toFloat());
         g.holdingAButton = true;
+        EXPECT_TRUE (undo.isDown());
         return g.onScreen (undo).getUnion (g.onScreen (g.access->slotBButton())).expanded (4);
     }
 
@@ -307,6 +312,9 @@ namespace
         g.click (g.access->sourceButton());
         g.click (g.access->deltaButton());
         g.click (g.access->detectorModeButton());
+        EXPECT_TRUE (g.access->autoGainButton().getToggleState() && g.access->deltaButton().getToggleState());
+        EXPECT_EQ (g.access->sourceButton().getButtonText(), "EXTERNAL");
+        EXPECT_EQ (g.access->detectorModeButton().getButtonText(), "PEAK");
         const auto strip = g.onScreen (g.access->autoGainButton()).getUnion (g.onScreen (g.access->detectorModeButton()));
         return strip.withLeft (g.wholeWindow().getX()).withRight (g.wholeWindow().getRight()).expanded (0, 2)
                     .getIntersection (g.wholeWindow());
@@ -324,6 +332,7 @@ namespace
     {
         g.click (g.access->boxToggle());
         EXPECT_FALSE (g.access->knobPanel().isVisible()) << "the box did not hide";
+        EXPECT_TRUE (g.access->boxToggle().active);
         const auto box = g.onScreen (g.access->knobPanel()).getUnion (g.onScreen (g.access->boxToggle()));
         return box.withLeft (g.wholeWindow().getX()).withRight (g.wholeWindow().getRight()).withBottom (g.wholeWindow().getBottom());
     }
@@ -360,8 +369,8 @@ namespace
         g.openAdvanced();
         auto& cell = g.access->linkCell(); // its value text takes the pointer, its caption does not
         g.window->move (cell, cell.valueArea.getCentre().toFloat());
-        g.waitForTooltip();
-        return g.onScreen (g.access->linkCell()).getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (6);
+        auto* tip = g.waitForTooltip();
+        return tip == nullptr ? juce::Rectangle<int>() : g.onScreen (cell).getUnion (g.onScreen (*tip)).expanded (6);
     }
 
     // A window in the screen's bottom-right corner: the tip goes above the pointer.
@@ -369,8 +378,12 @@ namespace
     {
         g.turnHoverHelpOn();
         g.moveTo (g.access->sourceButton());
-        g.waitForTooltip();
-        return g.onScreen (g.access->sourceButton()).getUnion (g.onScreen (*g.access->tooltipWindow())).expanded (6);
+        auto* tip = g.waitForTooltip();
+        if (tip != nullptr)
+        {
+            EXPECT_LT (tip->getScreenBounds().getBottom(), juce::Desktop::getMousePosition().y) << "the tip is not above the pointer";
+        }
+        return tip == nullptr ? juce::Rectangle<int>() : g.onScreen (g.access->sourceButton()).getUnion (g.onScreen (*tip)).expanded (6);
     }
 
     juce::Rectangle<int> namePanelTyping (EditorGallery& g)
