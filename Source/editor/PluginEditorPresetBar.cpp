@@ -54,9 +54,24 @@ void DUVodADAudioProcessorEditor::showPresetMenu()
     auto menu = createPresetMenu (names);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
                         [safeThis = juce::Component::SafePointer<DUVodADAudioProcessorEditor> (this), names] (int result) {
-                            if (safeThis != nullptr)
-                                safeThis->handlePresetMenuResult (result, names);
+                            if (safeThis == nullptr)
+                                return;
+                            safeThis->handlePresetMenuResult (result, names);
+                            safeThis->returnKeyboardAfterPresetMenu();
                         });
+}
+
+void DUVodADAudioProcessorEditor::returnKeyboardAfterPresetMenu()
+{
+    // The click that opened the menu gave the preset button the keyboard, and the
+    // window hands it back there once the menu has gone, so arrow keys would miss
+    // the graph. The naming panel takes the keyboard itself; a click that closed
+    // the menu on another control leaves the keyboard with that control.
+    if (namePanel != nullptr)
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || focused == &presetButton)
+        grabKeyboardFocusWhenWindowActive (display);
 }
 
 void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce::StringArray& presetNames)
