@@ -117,7 +117,8 @@ void DetectorEqDisplay::mouseDown (const juce::MouseEvent& e)
     if (openBellCellEditorAt (e.position) || openReadoutEditorAt (e.position))
         return;
 
-    if (target != none && e.getNumberOfClicks() < 2)
+    const bool secondClickOfADoubleClick = e.getNumberOfClicks() >= 2;
+    if (target != none && ! secondClickOfADoubleClick)
         beginDrag (target, e.position);
 }
 

@@ -21,7 +21,9 @@ namespace
     constexpr Step kEdgeStepOctaves { 0.1, 0.02 };
     constexpr Step kBellGainStepDb { 1.0, 0.2 };
 
-    // A wheel step of one notch counts as this many steps; a smaller one still as one.
+    constexpr float kFullyShown = 1.0f; // an edge's readout alpha: it flashes up and fades
+
+    // A wheel movement counts as |deltaY| times this many steps, and as one at least.
     constexpr double kStepsPerWheelUnit = 3.0;
 
     // Signed step count of a wheel movement (up raises the value); 0 for none.
@@ -43,11 +45,11 @@ void DetectorEqDisplay::nudge (Target target, double steps, bool fine)
             break;
         case highPass:
             writeAsGesture (hpfFreqParam, limitHighPassHz (hpfHz() * std::exp2 (steps * kEdgeStepOctaves.size (fine)), lpfHz()));
-            hpfReadoutAlpha = 1.0f; // the readout flashes up and fades
+            hpfReadoutAlpha = kFullyShown;
             break;
         case lowPass:
             writeAsGesture (lpfFreqParam, limitLowPassHz (lpfHz() * std::exp2 (steps * kEdgeStepOctaves.size (fine)), hpfHz()));
-            lpfReadoutAlpha = 1.0f;
+            lpfReadoutAlpha = kFullyShown;
             break;
         case bell:
             writeAsGesture (bellGainParam, clampBellGainDb (bellGainDb() + steps * kBellGainStepDb.size (fine)));

@@ -37,6 +37,8 @@ namespace
     // A bell cell's box is this much wider than the cell, pixels.
     constexpr int kBellBoxWidening = 2;
 
+    constexpr float kFullyShown = 1.0f; // a readout's or cell's alpha: it shows the value just set, then fades
+
     void restrictInput (juce::TextEditor& box, const InputRule& rule)
     {
         box.setInputRestrictions (rule.maxLength, rule.characters);
@@ -67,25 +69,25 @@ namespace
         return text.containsAnyOf ("0123456789");
     }
 
-    // A typed frequency: "2k", "2khz", "2000hz" and "2000" all mean 2000 Hz.
-    double parseFrequency (juce::String text)
+    juce::String withoutSuffix (const juce::String& text, const char* suffix)
     {
-        double multiplier = 1.0;
-        if (text.endsWith ("khz"))
+        return text.endsWith (suffix) ? text.dropLastCharacters (juce::String (suffix).length()) : text;
+    }
+
+    // A typed frequency: "2k", "2khz", "2000hz" and "2000" all mean 2000 Hz.
+    double parseFrequency (const juce::String& text)
+    {
+        struct Unit
         {
-            text = text.dropLastCharacters (3);
-            multiplier = 1000.0;
-        }
-        else if (text.endsWith ("hz"))
-        {
-            text = text.dropLastCharacters (2);
-        }
-        else if (text.endsWith ("k"))
-        {
-            text = text.dropLastCharacters (1);
-            multiplier = 1000.0;
-        }
-        return text.getDoubleValue() * multiplier;
+            const char* suffix;
+            double multiplier;
+        };
+        constexpr Unit kUnits[] = { { "khz", 1000.0 }, { "hz", 1.0 }, { "k", 1000.0 } }; // the first that ends the text
+
+        for (const auto& unit : kUnits)
+            if (text.endsWith (unit.suffix))
+                return withoutSuffix (text, unit.suffix).getDoubleValue() * unit.multiplier;
+        return text.getDoubleValue();
     }
 } // namespace
 
@@ -199,7 +201,7 @@ void DetectorEqDisplay::showBellEditor (int cell)
     cell = std::clamp (cell, kBellFrequencyCell, kBellQCell);
     bellEditField = cell;
     editTarget = none;
-    bellCellAlpha[cell - 1] = 1.0f;
+    bellCellAlpha[cell - 1] = kFullyShown;
 
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
     const auto cellBox = bellCell (cell, xForFrequency (bellHz(), scale.width), bellY (bellGainDb(), scale.s), scale.s).toNearestInt();
@@ -233,7 +235,7 @@ void DetectorEqDisplay::commitFreqEdit()
         commitQText (text);
 
     if (field != 0)
-        bellCellAlpha[field - 1] = 1.0f;
+        bellCellAlpha[field - 1] = kFullyShown;
 
     closeValueEditor();
     repaint();
@@ -253,14 +255,14 @@ void DetectorEqDisplay::commitFrequencyText (const juce::String& text, Target ta
     }
 
     if (target == highPass)
-        hpfReadoutAlpha = 1.0f;
+        hpfReadoutAlpha = kFullyShown;
     else if (target == lowPass)
-        lpfReadoutAlpha = 1.0f;
+        lpfReadoutAlpha = kFullyShown;
 }
 
 void DetectorEqDisplay::commitLevelText (const juce::String& text, int bellField)
 {
-    const auto number = text.endsWith ("db") ? text.dropLastCharacters (2) : text;
+    const auto number = withoutSuffix (text, "db");
     if (! containsDigit (number))
         return;
     if (bellField == kBellGainCell)
