@@ -53,7 +53,7 @@ namespace DisplayGeometry
     float thresholdLineY (double hz, double thresholdDb, double tiltDbPerOct, float u) noexcept;
     // The threshold that puts the line through y at this frequency: the inverse of thresholdLineY.
     double thresholdAtLineY (double hz, double y, double tiltDbPerOct, double u) noexcept;
-    // The level change along the line's axis for a pointer move of dy pixels (down is negative).
+    // The level change along the line's axis for a pointer move of dy pixels (a move down lowers it).
     double levelChangeForDy (double dy, double u) noexcept;
     // The u a drag divides by: kept above zero, so a graph without width still maps.
     double dragScale (float width) noexcept;
@@ -61,7 +61,7 @@ namespace DisplayGeometry
     // The bias-bell handle's own gain scale.
     float bellY (double gainDb, float s) noexcept;
     double bellGainForY (double y, float s) noexcept;
-    // The gain change on the bell's scale for a pointer move of dy pixels (down is negative).
+    // The gain change on the bell's scale for a pointer move of dy pixels (a move down lowers it).
     double bellGainChangeForDy (double dy, float s) noexcept;
 
     // Readout boxes and hot areas, in pixels.

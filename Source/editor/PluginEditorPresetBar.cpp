@@ -63,10 +63,11 @@ void DUVodADAudioProcessorEditor::showPresetMenu()
 
 void DUVodADAudioProcessorEditor::returnKeyboardAfterPresetMenu()
 {
-    // The click that opened the menu gave the preset button the keyboard, and the
-    // window hands it back there once the menu has gone, so arrow keys would miss
-    // the graph. The naming panel takes the keyboard itself; a click that closed
-    // the menu on another control leaves the keyboard with that control.
+    // Picking an item can leave the window without a focused component, and on
+    // X11 the window hands the focus back to an earlier holder once the menu
+    // window has gone: either way the arrow keys would miss the graph. The
+    // naming panel takes the keyboard itself; a click that closed the menu on
+    // another control leaves the keyboard with that control.
     if (namePanel != nullptr)
         return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
