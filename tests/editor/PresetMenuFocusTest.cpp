@@ -1,11 +1,13 @@
-// After the preset menu closes, the keyboard belongs to the graph again: the
-// arrow keys nudge the threshold instead of landing on the preset button that
-// opened the menu. Real window, real pointer and real keys.
+// The preset bar leaves the keyboard with the graph: after a click on one of
+// its buttons, and after the preset menu closes however it was closed, the
+// arrow keys nudge the threshold instead of landing on the bar. Real window,
+// real pointer and real keys.
 
 #include "EditorTestSupport.h"
 
 #include "ParameterTable.h"
 #include "display/DisplayGeometry.h"
+#include "support/MenuWindows.h"
 #include "ui/UiTestSupport.h"
 
 using editortest::plainValue;
@@ -17,15 +19,6 @@ namespace
     constexpr unsigned long kEscapeKey = 0xff1b; // X keysym Escape
     constexpr double kUpStepDb = 0.5;            // one Up press on the graph
 
-    juce::Component* openMenuWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-                return c;
-        return nullptr;
-    }
-
     // The menu window's row of the first top-level item with this text (separators and headers count).
     juce::Component* rowOf (juce::Component& menuWindow, const juce::PopupMenu& sameMenu, const juce::String& text)
     {
@@ -36,18 +29,8 @@ namespace
         return nullptr;
     }
 
-    // How the open preset menu is closed.
-    enum class Closing { pickCopy, pickPreset, escapeKey };
-
-    struct ClosingCase
-    {
-        const char* name;
-        Closing closing;
-    };
-
-    void PrintTo (const ClosingCase& c, std::ostream* os) { *os << c.name; }
-
-    class PresetMenuFocus : public ::testing::TestWithParam<ClosingCase>
+    // One editor in a real window, at -30 dB with a preset "kept" saved there.
+    class PresetBarKeyboard : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -61,6 +44,10 @@ namespace
             window = std::make_unique<uitest::TestWindow> (*editor, juce::Rectangle<int> (200, 150, 960, 540));
             if (! uitest::XTestPointer::instance().available())
                 GTEST_SKIP() << "needs the X server's test extension";
+
+            setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+            ASSERT_TRUE (processor->presetManager.savePreset ("kept"));
+            uitest::pumpMessages (60);
         }
 
         void TearDown() override
@@ -83,19 +70,30 @@ namespace
             uitest::pumpMessages (40);
         }
 
-        // A click on empty graph gives the graph the keyboard.
-        void clickEmptyGraph()
+        // A click on empty graph gives the graph the keyboard; Up shows that it has it.
+        void giveTheGraphTheKeyboard()
         {
             auto& graph = access->display();
             const juce::Point<float> empty (DisplayGeometry::xForFrequency (3000.0, (float) graph.getWidth()), 0.12f * (float) graph.getHeight());
             ASSERT_EQ (graph.targetAt (empty), DetectorEqDisplay::none);
             window->click (graph, empty);
             uitest::pumpMessages (40);
+            const double before = threshold();
+            tapUp();
+            ASSERT_NEAR (threshold(), before + kUpStepDb, 0.001) << "the graph has the keyboard";
+        }
+
+        void expectUpNudgesTheThreshold (const char* after)
+        {
+            const double before = threshold();
+            tapUp();
+            EXPECT_NEAR (threshold(), before + kUpStepDb, 0.001) << "the first Up after " << after << " nudges the threshold";
+            EXPECT_TRUE (access->display().hasKeyboardFocus (false));
         }
 
         void pick (const juce::PopupMenu& sameMenu, const juce::String& item)
         {
-            auto* menuWindow = openMenuWindow();
+            auto* menuWindow = menuwindows::visibleMenuWindow();
             ASSERT_NE (menuWindow, nullptr);
             auto* row = rowOf (*menuWindow, sameMenu, item);
             ASSERT_NE (row, nullptr) << item;
@@ -113,6 +111,33 @@ namespace
             pointer.button (1, false);
         }
 
+        std::unique_ptr<editortest::ScopedHome> home;
+        std::unique_ptr<DUVodADAudioProcessor> processor;
+        std::unique_ptr<DUVodADAudioProcessorEditor> editor;
+        std::unique_ptr<EditorTestAccess> access;
+        std::unique_ptr<uitest::TestWindow> window;
+    };
+} // namespace
+
+//==============================================================================
+// The preset menu
+
+namespace
+{
+    // How the open preset menu is closed.
+    enum class Closing { pickCopy, pickPreset, escapeKey };
+
+    struct ClosingCase
+    {
+        const char* name;
+        Closing closing;
+    };
+
+    void PrintTo (const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+    class PresetMenuFocus : public PresetBarKeyboard, public ::testing::WithParamInterface<ClosingCase>
+    {
+    protected:
         void close (Closing closing, const juce::PopupMenu& sameMenu)
         {
             switch (closing)
@@ -125,24 +150,14 @@ namespace
                     break;
             }
         }
-
-        std::unique_ptr<editortest::ScopedHome> home;
-        std::unique_ptr<DUVodADAudioProcessor> processor;
-        std::unique_ptr<DUVodADAudioProcessorEditor> editor;
-        std::unique_ptr<EditorTestAccess> access;
-        std::unique_ptr<uitest::TestWindow> window;
     };
 } // namespace
 
 TEST_P (PresetMenuFocus, TheFirstKeyAfterTheMenuGoesToTheGraph)
 {
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
-    ASSERT_TRUE (processor->presetManager.savePreset ("kept")); // a preset at -30 dB to load
-    uitest::pumpMessages (60);
-
-    clickEmptyGraph();
-    tapUp();
-    ASSERT_NEAR (threshold(), -30.0 + kUpStepDb, 0.001) << "the graph had the keyboard before the menu";
+    giveTheGraphTheKeyboard(); // -29.5 dB
+    if (HasFatalFailure())
+        return;
     // Loading the preset takes the threshold back to -30 dB; the rest leave it.
     const double afterMenu = GetParam().closing == Closing::pickPreset ? -30.0 : threshold();
 
@@ -150,16 +165,14 @@ TEST_P (PresetMenuFocus, TheFirstKeyAfterTheMenuGoesToTheGraph)
     const auto menu = editor->createPresetMenu (names);
     auto& presetButton = access->presetButton();
     window->click (presetButton, presetButton.getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() != nullptr; })) << "the preset menu opened";
+    ASSERT_TRUE (uitest::pumpUntil ([] { return menuwindows::visibleMenuWindow() != nullptr; })) << "the preset menu opened";
 
     close (GetParam().closing, menu);
-    ASSERT_TRUE (uitest::pumpUntil ([] { return openMenuWindow() == nullptr; })) << "the menu closed";
+    ASSERT_TRUE (uitest::pumpUntil ([] { return menuwindows::visibleMenuWindow() == nullptr; })) << "the menu closed";
     uitest::pumpMessages (120); // the result callback and the window system's focus events
     ASSERT_NEAR (threshold(), afterMenu, 0.001);
 
-    tapUp();
-    EXPECT_NEAR (threshold(), afterMenu + kUpStepDb, 0.001) << "the first Up after the menu nudges the threshold";
-    EXPECT_TRUE (access->display().hasKeyboardFocus (false));
+    expectUpNudgesTheThreshold ("the menu");
     EXPECT_FALSE (presetButton.hasKeyboardFocus (true));
 }
 
@@ -167,4 +180,54 @@ INSTANTIATE_TEST_SUITE_P (Closings, PresetMenuFocus, ::testing::Values (
     ClosingCase { "PickedItem", Closing::pickCopy },
     ClosingCase { "LoadedPreset", Closing::pickPreset },
     ClosingCase { "Escape", Closing::escapeKey }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+//==============================================================================
+// The bar's other buttons
+
+namespace
+{
+    enum class BarButton { previous, next, slotB };
+
+    struct BarButtonCase
+    {
+        const char* name;
+        BarButton button;
+    };
+
+    void PrintTo (const BarButtonCase& c, std::ostream* os) { *os << c.name; }
+
+    class BarButtonFocus : public PresetBarKeyboard, public ::testing::WithParamInterface<BarButtonCase>
+    {
+    protected:
+        juce::Button& button (BarButton b)
+        {
+            switch (b)
+            {
+                case BarButton::previous: return access->prevPresetButton();
+                case BarButton::next:     return access->nextPresetButton();
+                case BarButton::slotB:    return access->slotBButton();
+            }
+            return access->slotBButton();
+        }
+    };
+} // namespace
+
+TEST_P (BarButtonFocus, ArrowKeysStayWithTheGraph)
+{
+    giveTheGraphTheKeyboard();
+    if (HasFatalFailure())
+        return;
+    auto& clicked = button (GetParam().button);
+    window->click (clicked, clicked.getLocalBounds().getCentre().toFloat());
+    uitest::pumpMessages (60); // a preset load or slot switch, and the bar's refresh
+
+    expectUpNudgesTheThreshold ("the click");
+    EXPECT_FALSE (clicked.hasKeyboardFocus (true));
+}
+
+INSTANTIATE_TEST_SUITE_P (Buttons, BarButtonFocus, ::testing::Values (
+    BarButtonCase { "PreviousPreset", BarButton::previous },
+    BarButtonCase { "NextPreset", BarButton::next },
+    BarButtonCase { "SlotB", BarButton::slotB }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
