@@ -242,6 +242,7 @@ void DUVodADAudioProcessorEditor::setUpPresetBar()
     {
         button->setLookAndFeel (&stripLaf);
         button->setColour (juce::TextButton::textColourOnId, kBlue);
+        button->setMouseClickGrabsKeyboardFocus (false); // the arrow keys stay with the graph
         addAndMakeVisible (*button);
     }
     slotAButton.setColour (juce::TextButton::textColourOnId, kAmber);

@@ -32,6 +32,7 @@ public:
     // The preset menu as it would open now; presetNames receives the listed names.
     juce::PopupMenu createPresetMenu (juce::StringArray& presetNames);
     void handlePresetMenuResult (int result, const juce::StringArray& presetNames);
+    void returnKeyboardAfterPresetMenu();
     void openNamePanel();
     void dismissNamePanel();
 

@@ -210,6 +210,32 @@ private:
     void startAnimating();
     void stopAnimating();
 
+    // Parts of the pointer, wheel and key handling
+    int readoutAt (juce::Point<float> position) const;
+    void openMenuFor (Target target, juce::Point<int> screenPosition);
+    bool openBellCellEditorAt (juce::Point<float> position);
+    bool openReadoutEditorAt (juce::Point<float> position);
+    void resetBellOneStep();
+    void beginDrag (Target target, juce::Point<float> position);
+    void beginBellDrag (juce::Point<float> position);
+    void beginLineDrag (Target target, juce::Point<float> position);
+    void dragThresholdLine (juce::Point<float> position, bool fine);
+    void dragLinkedEdges (float x, bool fine);
+    void dragEdge (float x, bool fine);
+    void dragBellQ (float y);
+    void dragBell (juce::Point<float> position, bool fine);
+    double frequencyAtX (float x) const;
+    Target wheelTargetFor (const juce::MouseEvent& e);
+    void nudge (Target target, double steps, bool fine);
+
+    // Parts of the type-in editing
+    void revealValueEditor();
+    void cancelValueEdit();
+    juce::String bellCellText (int cell) const;
+    void commitFrequencyText (const juce::String& text, Target target, int bellField);
+    void commitLevelText (const juce::String& text, int bellField);
+    void commitQText (const juce::String& text);
+
     // Parts of the animation tick
     struct LayoutChange;
     LayoutChange takeLayout();

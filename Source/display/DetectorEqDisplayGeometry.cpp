@@ -7,6 +7,14 @@
 
 using namespace DisplayGeometry;
 
+namespace
+{
+    constexpr float kThresholdRowUnits = 12.0f; // height of the threshold readout's text row
+    constexpr float kValueRoomUnits = 4.0f;     // the number's box is this much wider than its text
+    constexpr float kBellGrabRadius = 1.7f;     // in hit tolerances: the bell is easier to grab than a line
+    constexpr float kLineToleranceTrim = 1.0f;  // pixels: the threshold line's band is a little narrower than an edge's
+}
+
 DetectorEqDisplay::Target DetectorEqDisplay::targetAt (juce::Point<float> p) const
 {
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
@@ -16,7 +24,7 @@ DetectorEqDisplay::Target DetectorEqDisplay::targetAt (juce::Point<float> p) con
     {
         const float xBell = xForFrequency (bellHz(), scale.width);
         const float yBell = bellY (bellGainDb(), scale.s);
-        if (std::hypot (p.x - xBell, p.y - yBell) < 1.7f * tolerance)
+        if (std::hypot (p.x - xBell, p.y - yBell) < kBellGrabRadius * tolerance)
             return bell;
     }
 
@@ -39,7 +47,7 @@ DetectorEqDisplay::Target DetectorEqDisplay::targetAt (juce::Point<float> p) con
     }
 
     const float yLine = thresholdLineY (frequencyForX (p.x, scale.width), thresholdDb(), tiltDbPerOct(), scale.u);
-    if (std::abs (p.y - yLine) < tolerance - 1.0f)
+    if (std::abs (p.y - yLine) < tolerance - kLineToleranceTrim)
         return thresholdLine;
 
     return none;
@@ -58,12 +66,12 @@ juce::Rectangle<float> DetectorEqDisplay::freqReadoutBounds (Target target) cons
 juce::Rectangle<float> DetectorEqDisplay::thresholdValueBounds() const
 {
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
-    const auto font = uiFont (11.0f * scale.s, true);
+    const auto font = uiFont (kThresholdFontUnits * scale.s, true);
     const float labelWidth = glyphWidth (font, "THR ");
     const float referenceWidth = glyphWidth (font, "-0.0");
     const float valueWidth = glyphWidth (font, juce::String (thresholdDb(), 1));
     const float top = thresholdReadoutRowTop();
-    return { 16.0f * scale.s + labelWidth, top, 4.0f * scale.s + std::max (referenceWidth, valueWidth), 12.0f * scale.s };
+    return { kReadoutLeftUnits * scale.s + labelWidth, top, kValueRoomUnits * scale.s + std::max (referenceWidth, valueWidth), kThresholdRowUnits * scale.s };
 }
 
 juce::String DetectorEqDisplay::thresholdReadoutSuffix() const
@@ -77,16 +85,16 @@ juce::String DetectorEqDisplay::thresholdReadoutSuffix() const
 juce::Rectangle<float> DetectorEqDisplay::thresholdReadoutTextBounds() const
 {
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
-    const auto font = uiFont (11.0f * scale.s, true);
+    const auto font = uiFont (kThresholdFontUnits * scale.s, true);
     const auto value = editTarget == thresholdLine ? valueEditor.getText() : juce::String (thresholdDb(), 1);
     const float width = glyphWidth (font, "THR " + value + thresholdReadoutSuffix());
-    return { kReadoutLeftUnits * scale.s, thresholdReadoutRowTop(), width, 12.0f * scale.s };
+    return { kReadoutLeftUnits * scale.s, thresholdReadoutRowTop(), width, kThresholdRowUnits * scale.s };
 }
 
 float DetectorEqDisplay::thresholdReadoutRowTop() const
 {
     const auto scale = Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
-    const auto font = uiFont (11.0f * scale.s, true);
+    const auto font = uiFont (kThresholdFontUnits * scale.s, true);
     // The row's place does not move while a value is typed into it.
     const float width = glyphWidth (font, "THR " + juce::String (thresholdDb(), 1) + thresholdReadoutSuffix());
     return std::trunc (thresholdReadoutTop (thresholdDb(), tiltDbPerOct(), scale.s, scale.u, width));

@@ -18,35 +18,35 @@ Scale Scale::of (float width, float height) noexcept
 
 float xForFrequency (double hz, float width) noexcept
 {
-    const double position = std::log2 (std::max (hz, 20.0) / 20.0) / kLog2FreqRange;
+    const double position = std::log2 (std::max (hz, kLowestHz) / kLowestHz) / kLog2FreqRange;
     return static_cast<float> (width * std::clamp (position, 0.0, 1.0));
 }
 
 double frequencyForX (double x, float width) noexcept
 {
     if (x < 0.0)
-        return 20.0;
+        return kLowestHz;
     if (x > width)
-        return 20000.0;
-    return 20.0 * std::exp2 (x / width * kLog2FreqRange);
+        return kHighestHz;
+    return kLowestHz * std::exp2 (x / width * kLog2FreqRange);
 }
 
 float analyserY (double levelDb, float s) noexcept
 {
-    const double y = kTopUnits * s + std::max (-levelDb / 48.0, 0.0) * kSpanUnits * s;
+    const double y = kTopUnits * s + std::max (-levelDb / kSpanDb, 0.0) * kSpanUnits * s;
     return static_cast<float> (std::min (y, static_cast<double> (kBottomUnits * s)));
 }
 
 float gridY (double levelDb, float u) noexcept
 {
-    return static_cast<float> ((kTopUnits + std::clamp (-levelDb / 48.0, 0.0, 1.0) * kSpanUnits) * u);
+    return static_cast<float> ((kTopUnits + std::clamp (-levelDb / kSpanDb, 0.0, 1.0) * kSpanUnits) * u);
 }
 
 double thresholdOctaves (double hz) noexcept
 {
-    if (hz < 20.0)
+    if (hz < kLowestHz)
         return kLowestOctaves;
-    return std::log2 (std::min (hz, 20000.0) / 1000.0);
+    return std::log2 (std::min (hz, kHighestHz) / kTiltPivotHz);
 }
 
 double thresholdLevelAt (double hz, double thresholdDb, double tiltDbPerOct) noexcept
@@ -57,18 +57,40 @@ double thresholdLevelAt (double hz, double thresholdDb, double tiltDbPerOct) noe
 float thresholdLineY (double hz, double thresholdDb, double tiltDbPerOct, float u) noexcept
 {
     const double level = thresholdLevelAt (hz, thresholdDb, tiltDbPerOct);
-    return static_cast<float> ((kTopUnits + (-level / 48.0) * kSpanUnits) * u);
+    return static_cast<float> ((kTopUnits + (-level / kSpanDb) * kSpanUnits) * u);
+}
+
+double thresholdAtLineY (double hz, double y, double tiltDbPerOct, double u) noexcept
+{
+    const double levelAtY = (y / u - kTopUnits) / -kSpanUnits * kSpanDb;
+    return levelAtY - tiltDbPerOct * thresholdOctaves (hz);
+}
+
+double levelChangeForDy (double dy, double u) noexcept
+{
+    return dy / u / kSpanUnits * -kSpanDb;
+}
+
+double dragScale (float width) noexcept
+{
+    constexpr double kSmallestScale = 0.001;
+    return std::max (static_cast<double> (width) / kCanvasWidth, kSmallestScale);
 }
 
 float bellY (double gainDb, float s) noexcept
 {
-    const double y = kBellCentreUnits * s - (gainDb / 20.0) * kBellUnitsPer20Db * s;
+    const double y = kBellCentreUnits * s - (gainDb / kBellStepDb) * kBellUnitsPer20Db * s;
     return static_cast<float> (std::clamp (y, static_cast<double> (kTopUnits * s), static_cast<double> (kBottomUnits * s)));
 }
 
 double bellGainForY (double y, float s) noexcept
 {
-    return (kBellCentreUnits * s - y) / (kBellUnitsPer20Db * s) * 20.0;
+    return (kBellCentreUnits * s - y) / (kBellUnitsPer20Db * s) * kBellStepDb;
+}
+
+double bellGainChangeForDy (double dy, float s) noexcept
+{
+    return -dy / (static_cast<double> (kBellUnitsPer20Db) * s) * kBellStepDb;
 }
 
 juce::Rectangle<float> highPassReadoutBox (float xHighPass, float s) noexcept

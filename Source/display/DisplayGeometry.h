@@ -9,6 +9,8 @@
 // at 512 units.
 namespace DisplayGeometry
 {
+    constexpr double kLowestHz = 20.0, kHighestHz = 20000.0; // the ends of the frequency axis
+    constexpr double kTiltPivotHz = 1000.0;                  // the threshold line tilts about it
     constexpr double kLog2FreqRange = 9.965784284662087;   // log2 (20000 / 20)
     constexpr double kLowestOctaves = -5.643856189774724;  // log2 (20 / 1000)
     constexpr double kHighestOctaves = 4.321928094887363;  // log2 (20000 / 1000)
@@ -17,8 +19,14 @@ namespace DisplayGeometry
     constexpr float kTopUnits = 84.0f;       // 0 dB
     constexpr float kSpanUnits = 396.0f;     // 48 dB
     constexpr float kBottomUnits = 512.0f;   // end of the graph area
+    constexpr double kSpanDb = 48.0;         // the level range kSpanUnits covers
     constexpr float kBellCentreUnits = 282.0f;
     constexpr float kBellUnitsPer20Db = 196.0f;
+    constexpr double kBellStepDb = 20.0;     // the gain kBellUnitsPer20Db covers
+
+    // Readout text: filter readouts and bell cells, and the threshold readout (bold, canvas units).
+    constexpr float kReadoutFontUnits = 10.5f;
+    constexpr float kThresholdFontUnits = 11.0f;
 
     struct Scale
     {
@@ -43,10 +51,18 @@ namespace DisplayGeometry
     double thresholdOctaves (double hz) noexcept;
     double thresholdLevelAt (double hz, double thresholdDb, double tiltDbPerOct) noexcept;
     float thresholdLineY (double hz, double thresholdDb, double tiltDbPerOct, float u) noexcept;
+    // The threshold that puts the line through y at this frequency: the inverse of thresholdLineY.
+    double thresholdAtLineY (double hz, double y, double tiltDbPerOct, double u) noexcept;
+    // The level change along the line's axis for a pointer move of dy pixels (a move down lowers it).
+    double levelChangeForDy (double dy, double u) noexcept;
+    // The u a drag divides by: kept above zero, so a graph without width still maps.
+    double dragScale (float width) noexcept;
 
     // The bias-bell handle's own gain scale.
     float bellY (double gainDb, float s) noexcept;
     double bellGainForY (double y, float s) noexcept;
+    // The gain change on the bell's scale for a pointer move of dy pixels (a move down lowers it).
+    double bellGainChangeForDy (double dy, float s) noexcept;
 
     // Readout boxes and hot areas, in pixels.
     juce::Rectangle<float> highPassReadoutBox (float xHighPass, float s) noexcept;
@@ -56,6 +72,8 @@ namespace DisplayGeometry
     constexpr float kHandleBandBottomUnits = 116.0f; // below the filter handles (84-98) and readouts (99-114)
     float thresholdReadoutTop (double thresholdDb, double tiltDbPerOct, float s, float u, float textWidth) noexcept;
     juce::Rectangle<float> thresholdReadoutBox (float top, float s) noexcept;
+    // The bell's three cells, left to right; bellEditField holds the same numbers (0 for none).
+    constexpr int kBellFrequencyCell = 1, kBellGainCell = 2, kBellQCell = 3, kBellCellCount = 3;
     juce::Rectangle<float> bellCell (int cell, float xBell, float yBell, float s) noexcept; // cell 1..3
     juce::Rectangle<float> bandOverlayHotArea (float s) noexcept;
 

@@ -54,9 +54,25 @@ void DUVodADAudioProcessorEditor::showPresetMenu()
     auto menu = createPresetMenu (names);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
                         [safeThis = juce::Component::SafePointer<DUVodADAudioProcessorEditor> (this), names] (int result) {
-                            if (safeThis != nullptr)
-                                safeThis->handlePresetMenuResult (result, names);
+                            if (safeThis == nullptr)
+                                return;
+                            safeThis->handlePresetMenuResult (result, names);
+                            safeThis->returnKeyboardAfterPresetMenu();
                         });
+}
+
+void DUVodADAudioProcessorEditor::returnKeyboardAfterPresetMenu()
+{
+    // Picking an item can leave the window without a focused component, and on
+    // X11 the window hands the focus back to an earlier holder once the menu
+    // window has gone: either way the arrow keys would miss the graph. The
+    // naming panel takes the keyboard itself; a click that closed the menu on
+    // another control leaves the keyboard with that control.
+    if (namePanel != nullptr)
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || focused == &presetButton)
+        grabKeyboardFocusWhenWindowActive (display);
 }
 
 void DUVodADAudioProcessorEditor::handlePresetMenuResult (int result, const juce::StringArray& presetNames)

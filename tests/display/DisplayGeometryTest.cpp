@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace DisplayGeometry;
@@ -65,6 +66,58 @@ namespace
         EXPECT_NEAR (thresholdLineY (2000.0, -24.0, 6.0, 1.0f), 282.0f - 6.0f * 8.25f, 1.0e-3);
         // Not clamped: a steep tilt runs the line beyond the graph.
         EXPECT_GT (thresholdLineY (20.0, -48.0, 6.0, 1.0f), 700.0f);
+    }
+
+    // The inverse a drag uses: at every size and tilt, the threshold it finds
+    // for a point puts the line through that point, and back.
+    struct LineSizeCase
+    {
+        float width;
+        double tiltDbPerOct;
+    };
+
+    void PrintTo (const LineSizeCase& c, std::ostream* os) { *os << c.width << " px, tilt " << c.tiltDbPerOct; }
+
+    class ThresholdLineInverse : public ::testing::TestWithParam<LineSizeCase> {};
+
+    TEST_P (ThresholdLineInverse, PutsTheLineThroughThePointAndBack)
+    {
+        const auto c = GetParam();
+        const double u = dragScale (c.width);
+        ASSERT_NEAR (u, c.width / 960.0, 1.0e-12);
+        for (double hz : { 10.0, 20.0, 100.0, 1000.0, 4321.0, 20000.0, 30000.0 })
+        {
+            for (double thresholdDb = -48.0; thresholdDb <= 0.0; thresholdDb += 1.5)
+            {
+                const float y = thresholdLineY (hz, thresholdDb, c.tiltDbPerOct, static_cast<float> (u));
+                EXPECT_NEAR (thresholdAtLineY (hz, y, c.tiltDbPerOct, u), thresholdDb, 2.0e-4) << hz << " Hz, " << thresholdDb << " dB";
+            }
+            for (float y = 0.0f; y <= c.width * 0.5625f; y += 7.25f)
+            {
+                const double thresholdDb = thresholdAtLineY (hz, y, c.tiltDbPerOct, u);
+                EXPECT_NEAR (thresholdLineY (hz, thresholdDb, c.tiltDbPerOct, static_cast<float> (u)), y, 1.0e-3) << hz << " Hz, y " << y;
+            }
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (SizesAndTilts, ThresholdLineInverse, ::testing::Values (
+        LineSizeCase { 400.0f, 0.0 },   // narrower than the editor allows: u below s
+        LineSizeCase { 720.0f, -6.0 },
+        LineSizeCase { 720.0f, 3.0 },
+        LineSizeCase { 960.0f, 0.0 },
+        LineSizeCase { 960.0f, -3.0 },
+        LineSizeCase { 1440.0f, 6.0 },
+        LineSizeCase { 2560.0f, -4.5 }));
+
+    TEST (ThresholdLineInverse, MovesOfThePointerMapLikeTheLine)
+    {
+        // A fine drag adds up pointer moves: a move of dy changes the level as the line's own scale says.
+        for (double u : { 0.4, 0.75, 1.0, 1.5, 2.6667 })
+        {
+            const double a = thresholdAtLineY (1000.0, 100.0, 0.0, u), b = thresholdAtLineY (1000.0, 137.0, 0.0, u);
+            EXPECT_NEAR (levelChangeForDy (37.0, u), b - a, 1.0e-9) << u;
+        }
+        EXPECT_EQ (dragScale (0.0f), 0.001) << "a graph without width still maps";
     }
 
     TEST (BellAxis, HandleStaysInsideTheGraphAndInvertsForDragging)
@@ -266,6 +319,65 @@ namespace
         EXPECT_FLOAT_EQ (bellCell (2, xBell, yBell, 1.0f).getCentreX(), xBell);
         EXPECT_EQ (bandOverlayHotArea (1.5f), juce::Rectangle<float> (21.0f, 9.0f, 78.0f, 22.5f));
     }
+
+    // A drag of the threshold line sets the threshold the geometry's inverse
+    // gives for the pointer, at every size and tilt.
+    struct LineDragCase
+    {
+        int width, height;
+        double startDb, tiltDbPerOct;
+        float toX, toY; // pointer at the end of the drag, as fractions of the size
+    };
+
+    void PrintTo (const LineDragCase& c, std::ostream* os)
+    {
+        *os << c.width << "x" << c.height << ", " << c.startDb << " dB, tilt " << c.tiltDbPerOct << ", to (" << c.toX << ", " << c.toY << ")";
+    }
+
+    class ThresholdLineDrag : public DisplayGeometryOnComponent, public ::testing::WithParamInterface<LineDragCase> {};
+
+    TEST_P (ThresholdLineDrag, SetsTheThresholdThatPutsTheLineThroughThePointer)
+    {
+        const auto c = GetParam();
+        display->setSize (c.width, c.height);
+        set (ParamIDs::threshold, c.startDb);
+        set (ParamIDs::tilt, c.tiltDbPerOct);
+        const auto width = static_cast<float> (c.width);
+        const double u = dragScale (width);
+
+        const float fromX = 0.4f * width;
+        const juce::Point<float> from (fromX, thresholdLineY (frequencyForX (fromX, width), c.startDb, c.tiltDbPerOct, static_cast<float> (u)));
+        ASSERT_EQ (display->targetAt (from), T::thresholdLine);
+        const juce::Point<float> to (c.toX * width, c.toY * static_cast<float> (c.height));
+
+        auto event = [&] (juce::Point<float> p, juce::ModifierKeys mods, bool dragged)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure,
+                                     0.0f, 0.0f, 0.0f, 0.0f, display.get(), display.get(), now, from, now, 1, dragged);
+        };
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        display->mouseDown (event (from, left, false));
+        display->mouseDrag (event (to, left, true));
+        display->mouseUp (event (to, {}, true));
+
+        // The parameter keeps whole steps of its own.
+        const double wanted = std::clamp (thresholdAtLineY (frequencyForX (to.x, width), to.y, c.tiltDbPerOct, u), -48.0, 0.0);
+        const auto* threshold = display->thresholdParam;
+        const double expected = threshold->convertFrom0to1 (threshold->convertTo0to1 (static_cast<float> (wanted)));
+        EXPECT_NEAR (displaytest::plain (*processor, ParamIDs::threshold), expected, 1.0e-4) << "wanted " << wanted;
+        EXPECT_NE (expected, c.startDb);
+        EXPECT_EQ (display->dragTarget, T::none);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (SizesAndTilts, ThresholdLineDrag, ::testing::Values (
+        LineDragCase { 960, 540, -24.0, 0.0, 0.4f, 0.3f },
+        LineDragCase { 960, 540, -24.0, -3.0, 0.8f, 0.7f },
+        LineDragCase { 720, 405, -12.0, 4.5, 0.1f, 0.5f },
+        LineDragCase { 1440, 810, -30.0, -6.0, 0.6f, 0.4f },
+        LineDragCase { 2560, 1440, -6.0, 3.0, 0.9f, 0.6f },
+        LineDragCase { 400, 225, -24.0, 0.0, 0.5f, 0.45f },  // u below s
+        LineDragCase { 960, 540, -24.0, 0.0, 0.5f, 0.05f })); // above the graph: clamped at 0 dB
 
     TEST_F (DisplayGeometryOnComponent, ParametersAreFoundByTheirIds)
     {
