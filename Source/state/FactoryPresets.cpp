@@ -3,7 +3,7 @@
 #include "ParameterTable.h"
 #include "state/StateMigration.h"
 
-namespace FactoryPresets
+namespace factorypresets
 {
 namespace
 {
@@ -12,7 +12,7 @@ namespace
     // cut lands where the name says and nowhere else.
     const std::vector<Preset>& table()
     {
-        using namespace ParamIDs;
+        using namespace paramids;
         static const std::vector<Preset> presets {
             { "Gentle Mix Bus", "light smoothing of whatever sticks out on a full mix",
               { { threshold, -20.0f }, { attack, 20.0f }, { release, 250.0f }, { depthAmt, 50.0f } } },
@@ -39,7 +39,7 @@ namespace
         return presets;
     }
 
-    float valueFor (const Preset& preset, const ParameterTable::Row& row)
+    float valueFor (const Preset& preset, const parametertable::Row& row)
     {
         for (const auto& setting : preset.settings)
             if (juce::String (setting.id) == row.id)
@@ -64,9 +64,9 @@ const Preset* find (const juce::String& name)
 std::unique_ptr<juce::XmlElement> toXml (const Preset& preset)
 {
     auto xml = std::make_unique<juce::XmlElement> ("PARAMETERS");
-    xml->setAttribute ("resVer", StateMigration::currentVersion);
+    xml->setAttribute ("resVer", statemigration::currentVersion);
     xml->setAttribute ("presetName", preset.name);
-    for (const auto& row : ParameterTable::rows())
+    for (const auto& row : parametertable::rows())
     {
         auto* param = xml->createNewChildElement ("PARAM");
         param->setAttribute ("id", row.id);
@@ -87,4 +87,4 @@ bool writeInto (const juce::File& folder)
     }
     return allWritten;
 }
-} // namespace FactoryPresets
+} // namespace factorypresets

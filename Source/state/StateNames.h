@@ -5,10 +5,10 @@
 // Names in a saved state tree: each parameter is a child holding its "id" and
 // "value"; the root carries the format version and, in a preset or a host's
 // state, the preset's name.
-namespace StateNames
+namespace statenames
 {
     inline const juce::Identifier id { "id" };
     inline const juce::Identifier value { "value" };
     inline const juce::Identifier version { "resVer" };
     inline const juce::Identifier presetName { "presetName" };
-} // namespace StateNames
+} // namespace statenames

@@ -23,7 +23,7 @@ juce::String checkPresetFile (const juce::File& file, juce::AudioProcessorValueT
 
     // The plug-in's own guarded reader: size, tag and nesting limits, no DTD,
     // no processing instructions, strict UTF-8.
-    const auto xml = StateXml::parseFile (file);
+    const auto xml = statexml::parseFile (file);
     if (xml == nullptr)
         return "preset '" + name + "' is not a readable preset file (no XML inside, or larger or deeper than any preset)";
 
