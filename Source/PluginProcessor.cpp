@@ -28,7 +28,7 @@ DUVodADAudioProcessor::DUVodADAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sidechainEnabledByDefault())),
-      apvts (*this, &undoManager, "PARAMETERS", createParameterLayout()),
+      apvts (*this, &undoManager, statenames::root, createParameterLayout()),
       presetManager (apvts)
 {
     cacheRawParameters();

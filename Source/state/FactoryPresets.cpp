@@ -2,12 +2,13 @@
 
 #include "ParameterTable.h"
 #include "state/StateMigration.h"
+#include "state/StateNames.h"
 
 namespace factorypresets
 {
 namespace
 {
-    // Each preset is tuned with the signal its test plays (tests/state/FactoryPresetsTest.cpp):
+    // Each preset is tuned with the signal its test plays (tests/render/FactoryPresetTest.cpp):
     // the detector filter keeps the job's region in view and the rest out of it, so the
     // cut lands where the name says and nowhere else.
     const std::vector<Preset>& table()
@@ -63,14 +64,14 @@ const Preset* find (const juce::String& name)
 
 std::unique_ptr<juce::XmlElement> toXml (const Preset& preset)
 {
-    auto xml = std::make_unique<juce::XmlElement> ("PARAMETERS");
-    xml->setAttribute ("resVer", statemigration::currentVersion);
-    xml->setAttribute ("presetName", preset.name);
+    auto xml = std::make_unique<juce::XmlElement> (statenames::root);
+    xml->setAttribute (statenames::version, statemigration::currentVersion);
+    xml->setAttribute (statenames::presetName, preset.name);
     for (const auto& row : parametertable::rows())
     {
-        auto* param = xml->createNewChildElement ("PARAM");
-        param->setAttribute ("id", row.id);
-        param->setAttribute ("value", (double) valueFor (preset, row));
+        auto* param = xml->createNewChildElement (statenames::parameter);
+        param->setAttribute (statenames::id, row.id);
+        param->setAttribute (statenames::value, (double) valueFor (preset, row));
     }
     return xml;
 }

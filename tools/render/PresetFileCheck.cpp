@@ -1,17 +1,18 @@
 #include "PresetFileCheck.h"
 
+#include "state/StateNames.h"
 #include "state/StateXml.h"
 
 namespace brimelrender
 {
 namespace
 {
-    // True when the document is a parameter tree of this plug-in: some PARAM
+    // True when the document is a parameter tree of this plug-in: some parameter
     // child names one of its parameters.
     bool namesOurParameters (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
     {
         for (const auto& child : tree)
-            if (child.hasType ("PARAM") && state.getParameter (child.getProperty ("id").toString()) != nullptr)
+            if (child.hasType (statenames::parameter) && state.getParameter (child.getProperty (statenames::id).toString()) != nullptr)
                 return true;
         return false;
     }
