@@ -1,6 +1,6 @@
 #include "ParameterTable.h"
 
-namespace ParameterTable
+namespace parametertable
 {
 
 namespace
@@ -56,33 +56,33 @@ const std::vector<Row>& rows()
     using I = TextIn;
     static const std::vector<Row> table {
         //        ID                       Name                  Min    Max      Step   Skew  Default  Label   Text out             Text in
-        floatRow (ParamIDs::threshold,   "Threshold",          -48.0f, 0.0f,    0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::leadingNumber),
-        floatRow (ParamIDs::attack,      "Attack",             0.1f,   250.0f,  0.01f, 0.35f, 10.0f,  "ms",   O::attackTime,       I::leadingNumber),
-        floatRow (ParamIDs::release,     "Release",            5.0f,   2000.0f, 0.1f,  0.35f, 100.0f, "ms",   O::releaseTime,      I::leadingNumber),
-        boolRow  (ParamIDs::autoGain,    "Auto Gain",          false),
-        choiceRow (ParamIDs::detMode,    "Detection",          { "RMS", "Peak" }, 0),
-        boolRow  (ParamIDs::delta,       "Delta",              false),
-        floatRow (ParamIDs::depthAmt,    "Depth",              0.0f,   200.0f,  0.1f,  1.0f,  100.0f, "%",    O::percent,          I::leadingNumber),
-        floatRow (ParamIDs::stereoLink,  "Stereo Link",        0.0f,   100.0f,  1.0f,  1.0f,  100.0f, "%",    O::percent,          I::leadingNumber),
-        floatRow (ParamIDs::msBalance,   "Mid/Side",           0.0f,   100.0f,  0.1f,  1.0f,  50.0f,  "%",    O::midSide,          I::midSide),
-        choiceRow (ParamIDs::linkMode,   "Link Mode",          { "Stereo Link", "Mid/Side" }, 0),
-        floatRow (ParamIDs::scHpfFreq,   "SC HPF Freq",        20.0f,  20000.0f, 1.0f, 0.25f, 20.0f,  "Hz",   O::juceDefault,      I::juceDefault),
-        choiceRow (ParamIDs::scHpfSlope, "SC HPF Slope",       slopeChoices, 3),
-        floatRow (ParamIDs::scLpfFreq,   "SC LPF Freq",        20.0f,  20000.0f, 1.0f, 0.25f, 20000.0f, "Hz", O::juceDefault,      I::juceDefault),
-        choiceRow (ParamIDs::scLpfSlope, "SC LPF Slope",       slopeChoices, 3),
-        floatRow (ParamIDs::scBellFreq,  "Bell Freq",          20.0f,  20000.0f, 1.0f, 0.25f, 632.0f, "Hz",   O::juceDefault,      I::juceDefault),
-        floatRow (ParamIDs::scBellGain,  "Bell Bias",          -18.0f, 18.0f,   0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::juceDefault),
-        floatRow (ParamIDs::scBellQ,     "Bell Q",             0.3f,   8.0f,    0.01f, 0.4f,  1.0f,   "",     O::qText,            I::juceDefault),
-        boolRow  (ParamIDs::extSc,       "External SC",        false),
-        floatRow (ParamIDs::tilt,        "Threshold Tilt",     -6.0f,  6.0f,    0.5f,  1.0f,  0.0f,   "dB/oct", O::juceDefault,    I::juceDefault),
-        floatRow (ParamIDs::agSpeedAmt,  "Auto Gain Speed",    0.0f,   100.0f,  0.1f,  1.0f,  50.0f,  "%",    O::percent,          I::leadingNumber),
-        floatRow (ParamIDs::output,      "Output",             -24.0f, 24.0f,   0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::leadingNumber),
-        boolRow  (ParamIDs::agAnchor,    "Auto Gain Anchor",   false),
-        floatRow (ParamIDs::agAttackMs,  "Auto Gain Attack",   0.0f,   2000.0f, 1.0f,  0.4f,  350.0f, " ms",  O::juceDefault,      I::juceDefault),
-        floatRow (ParamIDs::agReleaseMs, "Auto Gain Release",  0.0f,   2000.0f, 1.0f,  0.4f,  600.0f, " ms",  O::wholeMillis,      I::leadingNumber),
-        floatRow (ParamIDs::bandsPerOct, "Resolution",         2.0f,   12.0f,   0.0f,  1.0f,  3.0f,   "",     O::resolutionPercent, I::resolutionPercent, 3),
-        boolRow  (ParamIDs::detDirect,   "Direct Detection",   true),
-        boolRow  (ParamIDs::hugThreshold, "Exact",             true),
+        floatRow (paramids::threshold,   "Threshold",          -48.0f, 0.0f,    0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::leadingNumber),
+        floatRow (paramids::attack,      "Attack",             0.1f,   250.0f,  0.01f, 0.35f, 10.0f,  "ms",   O::attackTime,       I::leadingNumber),
+        floatRow (paramids::release,     "Release",            5.0f,   2000.0f, 0.1f,  0.35f, 100.0f, "ms",   O::releaseTime,      I::leadingNumber),
+        boolRow  (paramids::autoGain,    "Auto Gain",          false),
+        choiceRow (paramids::detMode,    "Detection",          { "RMS", "Peak" }, 0),
+        boolRow  (paramids::delta,       "Delta",              false),
+        floatRow (paramids::depthAmt,    "Depth",              0.0f,   200.0f,  0.1f,  1.0f,  100.0f, "%",    O::percent,          I::leadingNumber),
+        floatRow (paramids::stereoLink,  "Stereo Link",        0.0f,   100.0f,  1.0f,  1.0f,  100.0f, "%",    O::percent,          I::leadingNumber),
+        floatRow (paramids::msBalance,   "Mid/Side",           0.0f,   100.0f,  0.1f,  1.0f,  50.0f,  "%",    O::midSide,          I::midSide),
+        choiceRow (paramids::linkMode,   "Link Mode",          { "Stereo Link", "Mid/Side" }, 0),
+        floatRow (paramids::scHpfFreq,   "SC HPF Freq",        20.0f,  20000.0f, 1.0f, 0.25f, 20.0f,  "Hz",   O::juceDefault,      I::juceDefault),
+        choiceRow (paramids::scHpfSlope, "SC HPF Slope",       slopeChoices, 3),
+        floatRow (paramids::scLpfFreq,   "SC LPF Freq",        20.0f,  20000.0f, 1.0f, 0.25f, 20000.0f, "Hz", O::juceDefault,      I::juceDefault),
+        choiceRow (paramids::scLpfSlope, "SC LPF Slope",       slopeChoices, 3),
+        floatRow (paramids::scBellFreq,  "Bell Freq",          20.0f,  20000.0f, 1.0f, 0.25f, 632.0f, "Hz",   O::juceDefault,      I::juceDefault),
+        floatRow (paramids::scBellGain,  "Bell Bias",          -18.0f, 18.0f,   0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::juceDefault),
+        floatRow (paramids::scBellQ,     "Bell Q",             0.3f,   8.0f,    0.01f, 0.4f,  1.0f,   "",     O::qText,            I::juceDefault),
+        boolRow  (paramids::extSc,       "External SC",        false),
+        floatRow (paramids::tilt,        "Threshold Tilt",     -6.0f,  6.0f,    0.5f,  1.0f,  0.0f,   "dB/oct", O::juceDefault,    I::juceDefault),
+        floatRow (paramids::agSpeedAmt,  "Auto Gain Speed",    0.0f,   100.0f,  0.1f,  1.0f,  50.0f,  "%",    O::percent,          I::leadingNumber),
+        floatRow (paramids::output,      "Output",             -24.0f, 24.0f,   0.1f,  1.0f,  0.0f,   "dB",   O::decibel,          I::leadingNumber),
+        boolRow  (paramids::agAnchor,    "Auto Gain Anchor",   false),
+        floatRow (paramids::agAttackMs,  "Auto Gain Attack",   0.0f,   2000.0f, 1.0f,  0.4f,  350.0f, " ms",  O::juceDefault,      I::juceDefault),
+        floatRow (paramids::agReleaseMs, "Auto Gain Release",  0.0f,   2000.0f, 1.0f,  0.4f,  600.0f, " ms",  O::wholeMillis,      I::leadingNumber),
+        floatRow (paramids::bandsPerOct, "Resolution",         2.0f,   12.0f,   0.0f,  1.0f,  3.0f,   "",     O::resolutionPercent, I::resolutionPercent, 3),
+        boolRow  (paramids::detDirect,   "Direct Detection",   true),
+        boolRow  (paramids::hugThreshold, "Exact",             true),
     };
     return table;
 }
@@ -157,4 +157,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     return { parameters.begin(), parameters.end() };
 }
 
-} // namespace ParameterTable
+} // namespace parametertable

@@ -4,7 +4,7 @@
 
 // The plug-in's 27 host parameters: IDs, ranges, defaults and texts. Saved
 // projects and preset files depend on these IDs and ranges.
-namespace ParamIDs
+namespace paramids
 {
     inline constexpr const char* threshold = "threshold";
     inline constexpr const char* attack = "attack";
@@ -33,9 +33,9 @@ namespace ParamIDs
     inline constexpr const char* bandsPerOct = "bandsPerOct";
     inline constexpr const char* detDirect = "detDirect";
     inline constexpr const char* hugThreshold = "hugThreshold";
-} // namespace ParamIDs
+} // namespace paramids
 
-namespace ParameterTable
+namespace parametertable
 {
     enum class Kind { floating, choice, boolean };
 
@@ -64,4 +64,9 @@ namespace ParameterTable
     float textToValue (TextIn rule, const juce::String& text);
 
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
-} // namespace ParameterTable
+} // namespace parametertable
+
+// The former names, kept until the display code, its tests and the state
+// fuzzer use the ones above.
+namespace ParamIDs = paramids;
+namespace ParameterTable = parametertable;

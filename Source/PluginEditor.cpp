@@ -33,7 +33,7 @@ DUVodADAudioProcessorEditor::DUVodADAudioProcessorEditor (DUVodADAudioProcessor&
     setUpBigKnob (thresholdKnob, thresholdLabel, "THRESHOLD");
     setUpBigKnob (attackKnob, attackLabel, "ATTACK");
     setUpBigKnob (releaseKnob, releaseLabel, "RELEASE");
-    outputAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, ParamIDs::output, outputCell);
+    outputAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, paramids::output, outputCell);
     setUpAdvancedControls();
     setUpBoxToggleAndFader();
     setUpValueCells();
@@ -205,7 +205,7 @@ void DUVodADAudioProcessorEditor::createAttachments()
 {
     auto& state = processorRef.apvts;
 
-    if (auto* detMode = state.getParameter (ParamIDs::detMode))
+    if (auto* detMode = state.getParameter (paramids::detMode))
     {
         detModeAttachment = std::make_unique<juce::ParameterAttachment> (*detMode, [this] (float value) {
             setTextIfChanged (detectorModeButton, value >= 0.5f ? "PEAK" : "RMS");
@@ -214,16 +214,16 @@ void DUVodADAudioProcessorEditor::createAttachments()
         detectorModeButton.onClick = [this] { clickDetectorMode(); };
     }
 
-    thresholdAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::threshold, thresholdKnob);
-    depthAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::depthAmt, depthCell);
-    attackAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::attack, attackKnob);
-    releaseAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::release, releaseKnob);
-    deltaAttachment = std::make_unique<ButtonAttachment> (state, ParamIDs::delta, deltaButton);
-    extScAttachment = std::make_unique<ButtonAttachment> (state, ParamIDs::extSc, sourceButton);
-    stereoLinkAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::stereoLink, linkCell);
-    msBalanceAttachment = std::make_unique<SliderAttachment> (state, ParamIDs::msBalance, msCell);
+    thresholdAttachment = std::make_unique<SliderAttachment> (state, paramids::threshold, thresholdKnob);
+    depthAttachment = std::make_unique<SliderAttachment> (state, paramids::depthAmt, depthCell);
+    attackAttachment = std::make_unique<SliderAttachment> (state, paramids::attack, attackKnob);
+    releaseAttachment = std::make_unique<SliderAttachment> (state, paramids::release, releaseKnob);
+    deltaAttachment = std::make_unique<ButtonAttachment> (state, paramids::delta, deltaButton);
+    extScAttachment = std::make_unique<ButtonAttachment> (state, paramids::extSc, sourceButton);
+    stereoLinkAttachment = std::make_unique<SliderAttachment> (state, paramids::stereoLink, linkCell);
+    msBalanceAttachment = std::make_unique<SliderAttachment> (state, paramids::msBalance, msCell);
 
-    if (auto* autoGain = state.getParameter (ParamIDs::autoGain))
+    if (auto* autoGain = state.getParameter (paramids::autoGain))
     {
         autoGainAttachment = std::make_unique<juce::ParameterAttachment> (*autoGain, [this] (float value) {
             autoGainButton.setToggleState (value > 0.5f, juce::dontSendNotification);
@@ -367,12 +367,12 @@ float DUVodADAudioProcessorEditor::parameterValue (const char* parameterId) cons
 
 void DUVodADAudioProcessorEditor::clickAutoGain()
 {
-    autoGainAttachment->setValueAsCompleteGesture (parameterValue (ParamIDs::autoGain) > 0.5f ? 0.0f : 1.0f);
+    autoGainAttachment->setValueAsCompleteGesture (parameterValue (paramids::autoGain) > 0.5f ? 0.0f : 1.0f);
 }
 
 void DUVodADAudioProcessorEditor::clickDetectorMode()
 {
-    detModeAttachment->setValueAsCompleteGesture (parameterValue (ParamIDs::detMode) >= 0.5f ? 0.0f : 1.0f);
+    detModeAttachment->setValueAsCompleteGesture (parameterValue (paramids::detMode) >= 0.5f ? 0.0f : 1.0f);
 }
 
 void DUVodADAudioProcessorEditor::updateSourceButtonText()

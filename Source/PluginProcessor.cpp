@@ -28,7 +28,7 @@ DUVodADAudioProcessor::DUVodADAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sidechainEnabledByDefault())),
-      apvts (*this, &undoManager, "PARAMETERS", createParameterLayout()),
+      apvts (*this, &undoManager, statenames::root, createParameterLayout()),
       presetManager (apvts)
 {
     cacheRawParameters();
@@ -37,30 +37,30 @@ DUVodADAudioProcessor::DUVodADAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout DUVodADAudioProcessor::createParameterLayout()
 {
-    return ParameterTable::createLayout();
+    return parametertable::createLayout();
 }
 
 void DUVodADAudioProcessor::cacheRawParameters()
 {
-    raw.threshold = apvts.getRawParameterValue (ParamIDs::threshold);
-    raw.attack = apvts.getRawParameterValue (ParamIDs::attack);
-    raw.release = apvts.getRawParameterValue (ParamIDs::release);
-    raw.autoGain = apvts.getRawParameterValue (ParamIDs::autoGain);
-    raw.detMode = apvts.getRawParameterValue (ParamIDs::detMode);
-    raw.delta = apvts.getRawParameterValue (ParamIDs::delta);
-    raw.stereoLink = apvts.getRawParameterValue (ParamIDs::stereoLink);
-    raw.depthAmt = apvts.getRawParameterValue (ParamIDs::depthAmt);
-    raw.output = apvts.getRawParameterValue (ParamIDs::output);
-    raw.scHpfFreq = apvts.getRawParameterValue (ParamIDs::scHpfFreq);
-    raw.scHpfSlope = apvts.getRawParameterValue (ParamIDs::scHpfSlope);
-    raw.scLpfFreq = apvts.getRawParameterValue (ParamIDs::scLpfFreq);
-    raw.scLpfSlope = apvts.getRawParameterValue (ParamIDs::scLpfSlope);
-    raw.scBellFreq = apvts.getRawParameterValue (ParamIDs::scBellFreq);
-    raw.scBellGain = apvts.getRawParameterValue (ParamIDs::scBellGain);
-    raw.scBellQ = apvts.getRawParameterValue (ParamIDs::scBellQ);
-    raw.extSc = apvts.getRawParameterValue (ParamIDs::extSc);
-    raw.msBalance = apvts.getRawParameterValue (ParamIDs::msBalance);
-    raw.tilt = apvts.getRawParameterValue (ParamIDs::tilt);
+    raw.threshold = apvts.getRawParameterValue (paramids::threshold);
+    raw.attack = apvts.getRawParameterValue (paramids::attack);
+    raw.release = apvts.getRawParameterValue (paramids::release);
+    raw.autoGain = apvts.getRawParameterValue (paramids::autoGain);
+    raw.detMode = apvts.getRawParameterValue (paramids::detMode);
+    raw.delta = apvts.getRawParameterValue (paramids::delta);
+    raw.stereoLink = apvts.getRawParameterValue (paramids::stereoLink);
+    raw.depthAmt = apvts.getRawParameterValue (paramids::depthAmt);
+    raw.output = apvts.getRawParameterValue (paramids::output);
+    raw.scHpfFreq = apvts.getRawParameterValue (paramids::scHpfFreq);
+    raw.scHpfSlope = apvts.getRawParameterValue (paramids::scHpfSlope);
+    raw.scLpfFreq = apvts.getRawParameterValue (paramids::scLpfFreq);
+    raw.scLpfSlope = apvts.getRawParameterValue (paramids::scLpfSlope);
+    raw.scBellFreq = apvts.getRawParameterValue (paramids::scBellFreq);
+    raw.scBellGain = apvts.getRawParameterValue (paramids::scBellGain);
+    raw.scBellQ = apvts.getRawParameterValue (paramids::scBellQ);
+    raw.extSc = apvts.getRawParameterValue (paramids::extSc);
+    raw.msBalance = apvts.getRawParameterValue (paramids::msBalance);
+    raw.tilt = apvts.getRawParameterValue (paramids::tilt);
 }
 
 bool DUVodADAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -103,7 +103,7 @@ private:
     void applyOutputTrim (juce::AudioBuffer<float>& main) noexcept;
     void applySidechainFade (juce::AudioBuffer<float>& main) noexcept;
 
-    // The mid/side stage around the engine (MidSideStage.cpp).
+    // The mid/side stage around the engine (PluginProcessorMidSide.cpp).
     void processMidSide (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
                          float balance, bool deltaOn) noexcept;
 

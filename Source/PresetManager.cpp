@@ -52,7 +52,7 @@ void PresetManager::arrangeInParameterOrder()
         if (withId == nullptr)
             continue;
 
-        const auto child = apvts.state.getChildWithProperty (StateNames::id, withId->paramID);
+        const auto child = apvts.state.getChildWithProperty (statenames::id, withId->paramID);
         if (child.isValid())
             apvts.state.moveChild (apvts.state.indexOf (child), position++, nullptr);
     }
@@ -61,7 +61,7 @@ void PresetManager::arrangeInParameterOrder()
 juce::ValueTree PresetManager::currentStateTree() const
 {
     auto tree = apvts.copyState();
-    tree.setProperty (StateNames::version, StateMigration::currentVersion, nullptr);
+    tree.setProperty (statenames::version, statemigration::currentVersion, nullptr);
     return tree;
 }
 
@@ -71,11 +71,11 @@ void PresetManager::applyState (const juce::ValueTree& tree, bool fromPreset)
         return;
 
     auto state = tree.createCopy();
-    StateMigration::migrate (state);
+    statemigration::migrate (state);
 
-    if (fromPreset && state.hasProperty (StateNames::presetName))
-        currentName = state[StateNames::presetName].toString();
-    state.removeProperty (StateNames::presetName, nullptr);
+    if (fromPreset && state.hasProperty (statenames::presetName))
+        currentName = state[statenames::presetName].toString();
+    state.removeProperty (statenames::presetName, nullptr);
 
     writeValues (state, fromPreset ? "Load preset" : "A/B switch");
 
@@ -106,15 +106,15 @@ void PresetManager::writeValues (const juce::ValueTree& state, const juce::Strin
 
     for (const auto& child : state)
     {
-        const auto id = child[StateNames::id].toString();
+        const auto id = child[statenames::id].toString();
         auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
-        auto live = apvts.state.getChildWithProperty (StateNames::id, id);
-        if (parameter == nullptr || ! live.isValid() || ! child.hasProperty (StateNames::value))
+        auto live = apvts.state.getChildWithProperty (statenames::id, id);
+        if (parameter == nullptr || ! live.isValid() || ! child.hasProperty (statenames::value))
             continue;
 
-        const auto value = StateValue::number (child[StateNames::value]);
+        const auto value = statevalue::number (child[statenames::value]);
         if (value && std::isfinite (*value))
-            live.setProperty (StateNames::value, settledValue (*parameter, *value), undoManager);
+            live.setProperty (statenames::value, settledValue (*parameter, *value), undoManager);
     }
 
     if (undoManager != nullptr)
@@ -131,8 +131,8 @@ void PresetManager::resetToDefault()
         undoManager->beginNewTransaction ("Reset");
 
     for (auto child : apvts.state)
-        if (auto* parameter = apvts.getParameter (child[StateNames::id].toString()))
-            child.setProperty (StateNames::value,
+        if (auto* parameter = apvts.getParameter (child[statenames::id].toString()))
+            child.setProperty (statenames::value,
                                settledValue (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue())),
                                undoManager);
 

@@ -5,16 +5,16 @@
 void PresetManager::writeHostState (juce::MemoryBlock& destination) const
 {
     auto tree = currentStateTree();
-    tree.setProperty (StateNames::presetName, currentName, nullptr);
+    tree.setProperty (statenames::presetName, currentName, nullptr);
 
     destination.reset();
     if (auto xml = tree.createXml())
-        StateXml::writeHostBlob (*xml, destination);
+        statexml::writeHostBlob (*xml, destination);
 }
 
 void PresetManager::restoreHostState (const void* data, int sizeInBytes)
 {
-    if (auto xml = StateXml::parseHostBlob (data, sizeInBytes))
+    if (auto xml = statexml::parseHostBlob (data, sizeInBytes))
         if (xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
             applyState (juce::ValueTree::fromXml (*xml), true);
 

@@ -62,7 +62,7 @@ juce::File PresetManager::presetDirectory()
     // A folder that has never existed gets the factory presets once; after
     // that the folder is the user's, deletions and edits included.
     if (! folder.isDirectory() && folder.createDirectory().wasOk())
-        FactoryPresets::writeInto (folder);
+        factorypresets::writeInto (folder);
     return folder;
 }
 
@@ -91,7 +91,7 @@ bool PresetManager::savePreset (const juce::String& name)
         return false;
 
     auto tree = currentStateTree();
-    tree.setProperty (StateNames::presetName, trimmed, nullptr);
+    tree.setProperty (statenames::presetName, trimmed, nullptr);
     const auto xml = tree.createXml();
     if (xml == nullptr || ! writeReplacing (file, *xml))
         return false;
@@ -107,7 +107,7 @@ bool PresetManager::loadPreset (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = StateXml::parseFile (file);
+    const auto xml = statexml::parseFile (file);
     if (xml == nullptr)
         return false;
 
@@ -115,8 +115,8 @@ bool PresetManager::loadPreset (const juce::File& file)
     if (! tree.isValid())
         return false;
 
-    if (! tree.hasProperty (StateNames::presetName))
-        tree.setProperty (StateNames::presetName, file.getFileNameWithoutExtension(), nullptr);
+    if (! tree.hasProperty (statenames::presetName))
+        tree.setProperty (statenames::presetName, file.getFileNameWithoutExtension(), nullptr);
 
     applyState (tree, true);
     return true;

@@ -227,8 +227,8 @@ void runPlugin (benchmark::State& state, double fs, const Scenario& scenario)
     processor->engine.allowAvx2 = avx2Allowed();
     processor->setPlayConfigDetails (2, 2, fs, kBlock);
     processor->prepareToPlay (fs, kBlock);
-    setParameter (*processor, ParamIDs::threshold, static_cast<float> (scenario.thresholdDb));
-    setParameter (*processor, ParamIDs::stereoLink, static_cast<float> (100.0 * scenario.link));
+    setParameter (*processor, paramids::threshold, static_cast<float> (scenario.thresholdDb));
+    setParameter (*processor, paramids::stereoLink, static_cast<float> (100.0 * scenario.link));
 
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;

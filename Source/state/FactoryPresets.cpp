@@ -2,17 +2,18 @@
 
 #include "ParameterTable.h"
 #include "state/StateMigration.h"
+#include "state/StateNames.h"
 
-namespace FactoryPresets
+namespace factorypresets
 {
 namespace
 {
-    // Each preset is tuned with the signal its test plays (tests/state/FactoryPresetsTest.cpp):
+    // Each preset is tuned with the signal its test plays (tests/render/FactoryPresetTest.cpp):
     // the detector filter keeps the job's region in view and the rest out of it, so the
     // cut lands where the name says and nowhere else.
     const std::vector<Preset>& table()
     {
-        using namespace ParamIDs;
+        using namespace paramids;
         static const std::vector<Preset> presets {
             { "Gentle Mix Bus", "light smoothing of whatever sticks out on a full mix",
               { { threshold, -20.0f }, { attack, 20.0f }, { release, 250.0f }, { depthAmt, 50.0f } } },
@@ -39,7 +40,7 @@ namespace
         return presets;
     }
 
-    float valueFor (const Preset& preset, const ParameterTable::Row& row)
+    float valueFor (const Preset& preset, const parametertable::Row& row)
     {
         for (const auto& setting : preset.settings)
             if (juce::String (setting.id) == row.id)
@@ -63,14 +64,14 @@ const Preset* find (const juce::String& name)
 
 std::unique_ptr<juce::XmlElement> toXml (const Preset& preset)
 {
-    auto xml = std::make_unique<juce::XmlElement> ("PARAMETERS");
-    xml->setAttribute ("resVer", StateMigration::currentVersion);
-    xml->setAttribute ("presetName", preset.name);
-    for (const auto& row : ParameterTable::rows())
+    auto xml = std::make_unique<juce::XmlElement> (statenames::root);
+    xml->setAttribute (statenames::version, statemigration::currentVersion);
+    xml->setAttribute (statenames::presetName, preset.name);
+    for (const auto& row : parametertable::rows())
     {
-        auto* param = xml->createNewChildElement ("PARAM");
-        param->setAttribute ("id", row.id);
-        param->setAttribute ("value", (double) valueFor (preset, row));
+        auto* param = xml->createNewChildElement (statenames::parameter);
+        param->setAttribute (statenames::id, row.id);
+        param->setAttribute (statenames::value, (double) valueFor (preset, row));
     }
     return xml;
 }
@@ -87,4 +88,4 @@ bool writeInto (const juce::File& folder)
     }
     return allWritten;
 }
-} // namespace FactoryPresets
+} // namespace factorypresets

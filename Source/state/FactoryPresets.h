@@ -8,7 +8,7 @@
 // the preset folder when that folder is created (the first time the plug-in
 // or the renderer finds it missing), so a preset the user later changes or
 // deletes stays changed or deleted.
-namespace FactoryPresets
+namespace factorypresets
 {
     struct Setting
     {
@@ -34,4 +34,4 @@ namespace FactoryPresets
     // Writes every factory preset into the folder; an existing file of the
     // same name is left alone. Returns false when a file could not be written.
     bool writeInto (const juce::File& folder);
-} // namespace FactoryPresets
+} // namespace factorypresets

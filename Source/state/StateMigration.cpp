@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-namespace StateMigration
+namespace statemigration
 {
 
 namespace
 {
     juce::ValueTree firstChildWithId (const juce::ValueTree& state, const char* id)
     {
-        return state.getChildWithProperty (StateNames::id, juce::String (id));
+        return state.getChildWithProperty (statenames::id, juce::String (id));
     }
 
     bool hasChildWithId (const juce::ValueTree& state, const char* id)
@@ -22,8 +22,8 @@ namespace
 
     void rename (juce::ValueTree& child, const char* newId, double newValue)
     {
-        child.setProperty (StateNames::id, juce::String (newId), nullptr);
-        child.setProperty (StateNames::value, newValue, nullptr);
+        child.setProperty (statenames::id, juce::String (newId), nullptr);
+        child.setProperty (statenames::value, newValue, nullptr);
     }
 
     // The old "resolution" was a three-way choice until version 2 and a
@@ -37,7 +37,7 @@ namespace
         if (! child.isValid())
             return;
 
-        const auto v = (float) StateValue::finiteOr (child[StateNames::value], 4.0);
+        const auto v = (float) statevalue::finiteOr (child[statenames::value], 4.0);
         float bandsPerOctave = 0.0f;
         if (version >= 2)
         {
@@ -61,7 +61,7 @@ namespace
         if (! child.isValid())
             return;
 
-        const double choice = std::round (StateValue::finiteOr (child[StateNames::value], 0.0));
+        const double choice = std::round (statevalue::finiteOr (child[statenames::value], 0.0));
         rename (child, newId, juce::jlimit (0.0, 100.0, factor * choice));
     }
 
@@ -83,7 +83,7 @@ namespace
 
         auto child = firstChildWithId (state, oldId);
         if (child.isValid())
-            child.setProperty (StateNames::id, juce::String (newId), nullptr);
+            child.setProperty (statenames::id, juce::String (newId), nullptr);
     }
 } // namespace
 
@@ -92,7 +92,7 @@ void migrate (juce::ValueTree& state)
     if (! state.isValid())
         return;
 
-    const int version = StateValue::integerOr (state[StateNames::version], 0);
+    const int version = statevalue::integerOr (state[statenames::version], 0);
 
     migrateResolution (state, version);
     renameAndScale (state, "agSpeed", "agSpeedAmt", 50.0);
@@ -101,7 +101,7 @@ void migrate (juce::ValueTree& state)
     renameKeepingValue (state, "mix", "depth");
     renameKeepingValue (state, "depth", "depthAmt");
 
-    state.setProperty (StateNames::version, currentVersion, nullptr);
+    state.setProperty (statenames::version, currentVersion, nullptr);
 }
 
-} // namespace StateMigration
+} // namespace statemigration

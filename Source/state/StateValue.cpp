@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace StateValue
+namespace statevalue
 {
 
 namespace
@@ -60,4 +60,4 @@ int integerOr (const juce::var& property, int fallback)
     return (int) std::trunc (juce::jlimit (lowest, highest, *parsed));
 }
 
-} // namespace StateValue
+} // namespace statevalue

@@ -6,7 +6,7 @@
 
 // Reading numbers out of state trees that come from files and hosts. A tree
 // built from XML holds every property as text, so "value" may be any string.
-namespace StateValue
+namespace statevalue
 {
     // The number a property holds: a numeric var as it is, a text only when
     // the whole text (white space aside) is one number. Anything else, and a
@@ -19,4 +19,4 @@ namespace StateValue
     // A finite number truncated toward zero and limited to the int range;
     // the fallback when there is no finite number.
     int integerOr (const juce::var& property, int fallback);
-} // namespace StateValue
+} // namespace statevalue

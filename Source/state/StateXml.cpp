@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace StateXml
+namespace statexml
 {
 
 namespace
@@ -145,4 +145,4 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     return parseText (textFromFileBytes (bytes));
 }
 
-} // namespace StateXml
+} // namespace statexml

@@ -12,7 +12,7 @@
 // UTF-16), small, holds a bounded number of tags, declares no DTD and has no
 // processing instruction but the leading XML declaration. A state has about
 // 30 tags and fits in 2 KB; anything far beyond that is not a state.
-namespace StateXml
+namespace statexml
 {
     inline constexpr int maxTextBytes = 32 * 1024;
     inline constexpr int maxTags = 512; // counted as '<' characters, so it also bounds nesting
@@ -31,4 +31,4 @@ namespace StateXml
     // The XML in a file: UTF-8 or UTF-16 with a byte-order mark, as JUCE reads
     // text files. A file above the size limit, or one that cannot be read, gives nullptr.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
-} // namespace StateXml
+} // namespace statexml

@@ -114,7 +114,7 @@ namespace displaytest
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEventsReceived; }
 
     private:
-        TestScreen::Turn screenTurn; // declared first: held before the window appears
+        testscreen::Turn screenTurn; // declared first: held before the window appears
 
     public:
         DetectorEqDisplay& display;

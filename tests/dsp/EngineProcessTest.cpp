@@ -350,7 +350,7 @@ TEST (EngineProcess, ProcessAllocatesNothing)
     s.link = 0.5;
     e->analyserOn = true;
 
-    AllocationCounter::Scope scope;
+    allocationcounter::Scope scope;
     for (int block = 0; block < 40; ++block)
     {
         s.extSc = block % 3 == 0;

@@ -137,14 +137,14 @@ namespace
 TEST_P (GraphMenuTypeIn, TypedValueReachesTheParameter)
 {
     const auto& route = GetParam();
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
-    setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
-    setPlainValue (*processor, ParamIDs::scBellFreq, 1000.0f);
-    setPlainValue (*processor, ParamIDs::scBellGain, 0.0f);
+    setPlainValue (*processor, paramids::threshold, -30.0f);
+    setPlainValue (*processor, paramids::scHpfFreq, 100.0f);
+    setPlainValue (*processor, paramids::scBellFreq, 1000.0f);
+    setPlainValue (*processor, paramids::scBellGain, 0.0f);
     display().showCurves = true;
     uitest::pumpMessages (60);
 
-    const bool onEdge = juce::String (route.parameterId) == ParamIDs::scHpfFreq;
+    const bool onEdge = juce::String (route.parameterId) == paramids::scHpfFreq;
     const juce::Point<float> target = onEdge ? juce::Point<float> (xOf (100.0), 0.22f * graphHeight())
                                              : juce::Point<float> (xOf (1000.0), DisplayGeometry::bellY (0.0, scaleS()));
     ASSERT_EQ (display().targetAt (target), onEdge ? DetectorEqDisplay::highPass : DetectorEqDisplay::bell);
@@ -152,7 +152,7 @@ TEST_P (GraphMenuTypeIn, TypedValueReachesTheParameter)
 
     chooseFromGraphMenu (target, menu, route.item);
     ASSERT_TRUE (display().valueEditor.isVisible());
-    const double thresholdBefore = parameter (ParamIDs::threshold);
+    const double thresholdBefore = parameter (paramids::threshold);
 
     window->type (route.typed, false);
     uitest::XTestPointer::instance().tapKey (0xff52); // Up: the box keeps it, the threshold stays
@@ -160,20 +160,20 @@ TEST_P (GraphMenuTypeIn, TypedValueReachesTheParameter)
     window->type ("", true);
 
     EXPECT_NEAR (parameter (route.parameterId), route.expected, 0.01 * std::abs (route.expected) + 0.01);
-    EXPECT_EQ (parameter (ParamIDs::threshold), thresholdBefore);
+    EXPECT_EQ (parameter (paramids::threshold), thresholdBefore);
     EXPECT_FALSE (display().valueEditor.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P (Routes, GraphMenuTypeIn, ::testing::Values (
-    GraphMenuRoute { "BellFrequency", "Edit Frequency...", "2k", ParamIDs::scBellFreq, 2000.0 },
-    GraphMenuRoute { "BellGain", "Edit Gain...", "6", ParamIDs::scBellGain, 6.0 },
-    GraphMenuRoute { "BellQ", "Edit Q...", "2.5", ParamIDs::scBellQ, 2.5 },
-    GraphMenuRoute { "EdgeFrequency", "Edit Frequency...", "250", ParamIDs::scHpfFreq, 250.0 }),
+    GraphMenuRoute { "BellFrequency", "Edit Frequency...", "2k", paramids::scBellFreq, 2000.0 },
+    GraphMenuRoute { "BellGain", "Edit Gain...", "6", paramids::scBellGain, 6.0 },
+    GraphMenuRoute { "BellQ", "Edit Q...", "2.5", paramids::scBellQ, 2.5 },
+    GraphMenuRoute { "EdgeFrequency", "Edit Frequency...", "250", paramids::scHpfFreq, 250.0 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (EditorDesktop, BoxOpenedFromAMenuClosesOnAClickElsewhere)
 {
-    setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
+    setPlainValue (*processor, paramids::scHpfFreq, 100.0f);
     uitest::pumpMessages (60);
     const juce::Point<float> edge (xOf (100.0), 0.22f * graphHeight());
     chooseFromGraphMenu (edge, display().lineMenu (DetectorEqDisplay::highPass), "Edit Frequency...");
@@ -185,7 +185,7 @@ TEST_F (EditorDesktop, BoxOpenedFromAMenuClosesOnAClickElsewhere)
     uitest::pumpMessages (60);
 
     EXPECT_FALSE (display().valueEditor.isVisible());
-    EXPECT_NEAR (parameter (ParamIDs::scHpfFreq), 300.0, 1.0) << "leaving the box commits what was typed";
+    EXPECT_NEAR (parameter (paramids::scHpfFreq), 300.0, 1.0) << "leaving the box commits what was typed";
 }
 
 TEST_F (EditorDesktop, SaveAsFromThePresetMenuTakesTheTypedName)
@@ -292,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P (Controls, ValueTextHoverHelp, ::testing::Values (
 
 TEST_F (EditorDesktop, AWheelGestureKeepsItsTargetWhileThePointerStandsStill)
 {
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
-    setPlainValue (*processor, ParamIDs::scBellGain, 0.0f);
+    setPlainValue (*processor, paramids::threshold, -30.0f);
+    setPlainValue (*processor, paramids::scBellGain, 0.0f);
     uitest::pumpMessages (60);
 
     // Over the threshold line, clear of the knob box and the readouts.
@@ -304,13 +304,13 @@ TEST_F (EditorDesktop, AWheelGestureKeepsItsTargetWhileThePointerStandsStill)
 
     window->move (display(), onLine);
     window->wheel (8);
-    EXPECT_NEAR (parameter (ParamIDs::threshold), -26.0, 0.001) << "eight steps of 0.5 dB";
+    EXPECT_NEAR (parameter (paramids::threshold), -26.0, 0.001) << "eight steps of 0.5 dB";
     ASSERT_NE (display().targetAt (onLine), DetectorEqDisplay::thresholdLine) << "the line has left the pointer";
 
     // Once the pointer moves the gesture ends: over empty graph the wheel moves nothing.
     window->move (display(), onLine.translated (0.0f, 1.0f));
     window->wheel (2);
-    EXPECT_NEAR (parameter (ParamIDs::threshold), -26.0, 0.001);
+    EXPECT_NEAR (parameter (paramids::threshold), -26.0, 0.001);
 }
 
 //==============================================================================
@@ -340,15 +340,15 @@ namespace
         {
             const float x = xOf (200.0);
             const auto u = DisplayGeometry::Scale::of (graphWidth(), graphHeight()).u;
-            const juce::Point<float> onLine (x, std::round (DisplayGeometry::thresholdLineY (200.0, parameter (ParamIDs::threshold), 0.0, u)));
+            const juce::Point<float> onLine (x, std::round (DisplayGeometry::thresholdLineY (200.0, parameter (paramids::threshold), 0.0, u)));
             ASSERT_EQ (display().targetAt (onLine), DetectorEqDisplay::thresholdLine);
-            const double before = parameter (ParamIDs::threshold);
+            const double before = parameter (paramids::threshold);
             window->move (display(), onLine);
             window->press (display(), onLine);
             for (int step = 1; step <= 4; ++step)
                 window->drag (display(), onLine.translated (0.0f, -4.0f * (float) step));
             window->release (display(), onLine.translated (0.0f, -16.0f));
-            ASSERT_GT (parameter (ParamIDs::threshold), before + 0.5);
+            ASSERT_GT (parameter (paramids::threshold), before + 0.5);
         }
 
         void clickButton (juce::Component& button)
@@ -373,34 +373,34 @@ namespace
 
 TEST_F (PresetBarState, UndoingAnABSwitchLightsTheSlotWhoseSettingsReturn)
 {
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    setPlainValue (*processor, paramids::threshold, -30.0f);
     clickButton (access->slotBButton());
     nudgeThresholdUp (2); // B: -29 dB
     clickButton (access->slotAButton());
-    ASSERT_NEAR (parameter (ParamIDs::threshold), -30.0, 0.001);
+    ASSERT_NEAR (parameter (paramids::threshold), -30.0, 0.001);
     ASSERT_TRUE (access->slotAButton().getToggleState());
 
     clickButton (access->undoButton());
     uitest::pumpMessages (40);
-    EXPECT_NEAR (parameter (ParamIDs::threshold), -29.0, 0.001);
+    EXPECT_NEAR (parameter (paramids::threshold), -29.0, 0.001);
     EXPECT_TRUE (access->slotBButton().getToggleState());
     EXPECT_FALSE (access->slotAButton().getToggleState());
 
     clickButton (access->redoButton());
     uitest::pumpMessages (40);
-    EXPECT_NEAR (parameter (ParamIDs::threshold), -30.0, 0.001);
+    EXPECT_NEAR (parameter (paramids::threshold), -30.0, 0.001);
     EXPECT_TRUE (access->slotAButton().getToggleState());
     EXPECT_FALSE (access->slotBButton().getToggleState());
 
     // Switching again after the undo and redo still swaps the right settings.
     clickButton (access->slotBButton());
-    EXPECT_NEAR (parameter (ParamIDs::threshold), -29.0, 0.001);
+    EXPECT_NEAR (parameter (paramids::threshold), -29.0, 0.001);
     EXPECT_TRUE (access->slotBButton().getToggleState());
 }
 
 TEST_F (PresetBarState, ModifiedMarkFollowsTheFirstEditAndGoesOnSaveResetAndLoad)
 {
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f); // Up has room to move it
+    setPlainValue (*processor, paramids::threshold, -30.0f); // Up has room to move it
     uitest::pumpMessages (60);
     chooseFromPresetMenu ("Save As...");
     window->type ("first");
@@ -418,7 +418,7 @@ TEST_F (PresetBarState, ModifiedMarkFollowsTheFirstEditAndGoesOnSaveResetAndLoad
     chooseFromPresetMenu ("Reset to Default");
     EXPECT_TRUE (waitForMarker (false)) << "a reset clears the mark";
 
-    setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+    setPlainValue (*processor, paramids::threshold, -30.0f);
     EXPECT_TRUE (waitForMarker (true));
     chooseFromPresetMenu ("first");
     EXPECT_TRUE (waitForMarker (false)) << "loading clears the mark";
@@ -482,7 +482,7 @@ namespace
             if (auto* peer = menuWindow.getPeer())
                 peer->performAnyPendingRepaintsNow();
             uitest::pumpMessages (60);
-            auto image = ScreenPixels::grab (menuWindow.getScreenBounds());
+            auto image = screenpixels::grab (menuWindow.getScreenBounds());
             juce::PNGImageFormat png;
             auto file = editortest::outputFolder().getChildFile (fileName);
             file.deleteFile();
@@ -498,7 +498,7 @@ namespace
 
         juce::Component* openEdgeMenu (juce::PopupMenu& menuOut)
         {
-            setPlainValue (*processor, ParamIDs::scHpfFreq, 100.0f);
+            setPlainValue (*processor, paramids::scHpfFreq, 100.0f);
             uitest::pumpMessages (60);
             menuOut = display().lineMenu (DetectorEqDisplay::highPass);
             window->click (display(), { xOf (100.0), 0.22f * graphHeight() }, uitest::TestWindow::right());

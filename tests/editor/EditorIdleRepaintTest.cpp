@@ -54,7 +54,7 @@ namespace
         int paints = 0;
 
     private:
-        TestScreen::Turn screenTurn; // held before the window appears
+        testscreen::Turn screenTurn; // held before the window appears
         juce::Component holder;
     };
 
@@ -91,7 +91,7 @@ namespace
 
         host.paints = 0;
         if (c.changeThreshold)
-            editortest::setPlainValue (*processor, ParamIDs::threshold, -12.0f);
+            editortest::setPlainValue (*processor, paramids::threshold, -12.0f);
         editortest::pumpMessages (400); // about twelve ticks
 
         if (c.changeThreshold)

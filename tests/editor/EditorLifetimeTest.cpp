@@ -59,7 +59,7 @@ namespace
 
 TEST (EditorLifetime, OpeningAndClosingManyTimesWhileAudioRuns)
 {
-    const TestScreen::Turn screenTurn;
+    const testscreen::Turn screenTurn;
     ScopedHome home;
     auto processor = std::make_unique<DUVodADAudioProcessor>();
     {
@@ -74,7 +74,7 @@ TEST (EditorLifetime, OpeningAndClosingManyTimesWhileAudioRuns)
 
             // Something announced and a parameter moved while the window is up.
             processor->presetManager.onChange();
-            setPlainValue (*processor, ParamIDs::threshold, -3.0f * (float) round);
+            setPlainValue (*processor, paramids::threshold, -3.0f * (float) round);
             pumpMessages (40);
 
             editor.reset();

@@ -125,11 +125,11 @@ namespace
             float value;
         };
         const Change changes[] = {
-            { ParamIDs::scHpfFreq, 90.0f },
-            { ParamIDs::scLpfFreq, 8000.0f },
-            { ParamIDs::threshold, -36.0f },
-            { ParamIDs::tilt, -2.0f },
-            { ParamIDs::stereoLink, 40.0f },
+            { paramids::scHpfFreq, 90.0f },
+            { paramids::scLpfFreq, 8000.0f },
+            { paramids::threshold, -36.0f },
+            { paramids::tilt, -2.0f },
+            { paramids::stereoLink, 40.0f },
         };
         for (const auto& change : changes)
         {

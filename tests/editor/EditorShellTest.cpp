@@ -195,21 +195,21 @@ TEST_F (EditorShell, AutoGainClickSendsTheOppositeAndTheLightFollowsTheParameter
 {
     EXPECT_FALSE (access->autoGainButton().getToggleState());
     click (access->autoGainButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::autoGain), 1.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::autoGain), 1.0f);
     EXPECT_TRUE (access->autoGainButton().getToggleState());
 
     click (access->autoGainButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::autoGain), 0.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::autoGain), 0.0f);
     EXPECT_FALSE (access->autoGainButton().getToggleState());
 
     // Host automation.
-    setPlainValue (*processor, ParamIDs::autoGain, 1.0f);
+    setPlainValue (*processor, paramids::autoGain, 1.0f);
     EXPECT_TRUE (access->autoGainButton().getToggleState());
 }
 
 TEST_F (EditorShell, AutoGainFromAnotherThreadReachesTheButton)
 {
-    std::thread host ([this] { processor->apvts.getParameter (ParamIDs::autoGain)->setValueNotifyingHost (1.0f); });
+    std::thread host ([this] { processor->apvts.getParameter (paramids::autoGain)->setValueNotifyingHost (1.0f); });
     host.join();
     pumpMessages (50);
     EXPECT_TRUE (access->autoGainButton().getToggleState());
@@ -218,15 +218,15 @@ TEST_F (EditorShell, AutoGainFromAnotherThreadReachesTheButton)
 TEST_F (EditorShell, DetectorModeLeftClickSwitchesRightClickDoesNothing)
 {
     EXPECT_EQ (access->detectorModeButton().getButtonText(), "RMS");
-    setPlainValue (*processor, ParamIDs::detMode, 1.0f);
+    setPlainValue (*processor, paramids::detMode, 1.0f);
     EXPECT_EQ (access->detectorModeButton().getButtonText(), "PEAK");
 
     click (access->detectorModeButton(), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (plainValue (*processor, ParamIDs::detMode), 1.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::detMode), 1.0f);
     EXPECT_EQ (access->detectorModeButton().getButtonText(), "PEAK");
 
     click (access->detectorModeButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::detMode), 0.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::detMode), 0.0f);
     EXPECT_EQ (access->detectorModeButton().getButtonText(), "RMS");
 }
 
@@ -234,19 +234,19 @@ TEST_F (EditorShell, SourceButtonNamesTheDetectorSource)
 {
     EXPECT_EQ (access->sourceButton().getButtonText(), "INTERNAL");
     click (access->sourceButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::extSc), 1.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::extSc), 1.0f);
     EXPECT_EQ (access->sourceButton().getButtonText(), "EXTERNAL");
 
-    setPlainValue (*processor, ParamIDs::extSc, 0.0f);
+    setPlainValue (*processor, paramids::extSc, 0.0f);
     EXPECT_EQ (access->sourceButton().getButtonText(), "INTERNAL");
 }
 
 TEST_F (EditorShell, DeltaButtonTogglesItsParameter)
 {
     click (access->deltaButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::delta), 1.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::delta), 1.0f);
     click (access->deltaButton());
-    EXPECT_EQ (plainValue (*processor, ParamIDs::delta), 0.0f);
+    EXPECT_EQ (plainValue (*processor, paramids::delta), 0.0f);
 }
 
 TEST_F (EditorShell, CurveToggleAndTheGraphStayInStep)
@@ -276,13 +276,13 @@ TEST_F (EditorShell, ControlsAreBoundToTheirParameters)
         float value;
     };
     const Case cases[] = {
-        { &access->thresholdKnob(), ParamIDs::threshold, -30.0f },
-        { &access->attackKnob(), ParamIDs::attack, 5.0f },
-        { &access->releaseKnob(), ParamIDs::release, 300.0f },
-        { &access->outputCell(), ParamIDs::output, -6.0f },
-        { &access->depthCell(), ParamIDs::depthAmt, 50.0f },
-        { &access->linkCell(), ParamIDs::stereoLink, 40.0f },
-        { &access->msCell(), ParamIDs::msBalance, 20.0f },
+        { &access->thresholdKnob(), paramids::threshold, -30.0f },
+        { &access->attackKnob(), paramids::attack, 5.0f },
+        { &access->releaseKnob(), paramids::release, 300.0f },
+        { &access->outputCell(), paramids::output, -6.0f },
+        { &access->depthCell(), paramids::depthAmt, 50.0f },
+        { &access->linkCell(), paramids::stereoLink, 40.0f },
+        { &access->msCell(), paramids::msBalance, 20.0f },
     };
     for (const auto& c : cases)
     {
@@ -298,7 +298,7 @@ TEST_F (EditorShell, OneKnobDragIsOneUndoStep)
 {
     showInWindow();
     auto& knob = access->thresholdKnob();
-    const float before = plainValue (*processor, ParamIDs::threshold);
+    const float before = plainValue (*processor, paramids::threshold);
     EXPECT_FALSE (access->undoButton().isEnabled());
 
     const auto start = knob.getLocalBounds().getCentre().toFloat();
@@ -317,7 +317,7 @@ TEST_F (EditorShell, OneKnobDragIsOneUndoStep)
     for (int step = 6; step <= 10; ++step)
         dragTo (step);
     knob.mouseUp (mouseEvent (knob, start.translated (0.0f, 60.0f), {}, start, 1, true));
-    const float after = plainValue (*processor, ParamIDs::threshold);
+    const float after = plainValue (*processor, paramids::threshold);
     ASSERT_NE (after, before);
 
     // The display's ticks keep coming after the release (a real drag holds the
@@ -333,14 +333,14 @@ TEST_F (EditorShell, OneKnobDragIsOneUndoStep)
     EXPECT_FALSE (access->redoButton().isEnabled());
 
     processor->undoManager.undo();
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), before, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), before, 1e-4);
     EXPECT_FALSE (processor->undoManager.canUndo());
 
     access->animationTick();
     EXPECT_FALSE (access->undoButton().isEnabled());
     EXPECT_TRUE (access->redoButton().isEnabled());
     click (access->redoButton());
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), after, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), after, 1e-4);
 }
 
 TEST_F (EditorShell, HidingTheBoxLeavesOnlyItsToggle)
@@ -443,8 +443,8 @@ TEST_F (EditorShell, GraphHandlesUnderTheBoxStayReachable)
 {
     // At -42 dB the threshold line runs at y = (84 + 42 / 48 x 396) x 1.5 = 645.75,
     // through the middle of the knob box.
-    setPlainValue (*processor, ParamIDs::threshold, -42.0f);
-    setPlainValue (*processor, ParamIDs::tilt, 0.0f);
+    setPlainValue (*processor, paramids::threshold, -42.0f);
+    setPlainValue (*processor, paramids::tilt, 0.0f);
     access->display().repaint();
 
     editor->setVisible (true);

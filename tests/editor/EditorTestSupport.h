@@ -228,7 +228,7 @@ protected:
     void holdScreen()
     {
         if (screenTurn == nullptr)
-            screenTurn = std::make_unique<TestScreen::Turn>();
+            screenTurn = std::make_unique<testscreen::Turn>();
     }
 
     // Puts the editor in a real window on the (virtual) screen.
@@ -240,7 +240,7 @@ protected:
         editortest::pumpMessages (30);
     }
 
-    std::unique_ptr<TestScreen::Turn> screenTurn; // first member: released last
+    std::unique_ptr<testscreen::Turn> screenTurn; // first member: released last
     std::unique_ptr<editortest::ScopedHome> home;
     std::unique_ptr<DUVodADAudioProcessor> processor;
     std::unique_ptr<DUVodADAudioProcessorEditor> editor;

@@ -42,9 +42,9 @@ namespace
         processor->setPlayConfigDetails (2, 2, 48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
         editor->setSize (c.width, c.width * 9 / 16);
-        setPlainValue (*processor, ParamIDs::threshold, (float) c.thresholdDb);
-        setPlainValue (*processor, ParamIDs::tilt, (float) c.tiltDbPerOct);
-        setPlainValue (*processor, ParamIDs::scHpfFreq, (float) c.hpfHz);
+        setPlainValue (*processor, paramids::threshold, (float) c.thresholdDb);
+        setPlainValue (*processor, paramids::tilt, (float) c.tiltDbPerOct);
+        setPlainValue (*processor, paramids::scHpfFreq, (float) c.hpfHz);
         auto& display = access->display();
         display.showCurves = c.sidechainMissing;
         display.timerCallback();

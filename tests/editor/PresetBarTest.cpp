@@ -125,16 +125,16 @@ TEST_F (PresetBar, MenuListsPresetsInOrderWithTheCurrentOneTicked)
 
 TEST_F (PresetBar, ChoosingAPresetLoadsItAndIdsBeyondTheListAreIgnored)
 {
-    edit (ParamIDs::threshold, -20.0f);
+    edit (paramids::threshold, -20.0f);
     ASSERT_TRUE (presets().savePreset ("low"));
-    edit (ParamIDs::threshold, -5.0f);
+    edit (paramids::threshold, -5.0f);
     ASSERT_TRUE (presets().savePreset ("high"));
     pumpMessages();
 
     menuRows(); // captures "high", "low"
     choose (1001);
     EXPECT_EQ (presets().currentName, juce::String ("low"));
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -20.0f, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -20.0f, 1e-4);
     EXPECT_EQ (barText(), "low");
 
     choose (1002);
@@ -148,7 +148,7 @@ TEST_F (PresetBar, ModifiedMarkAppearsAtTheNextAnnouncement)
     pumpMessages();
     EXPECT_EQ (barText(), "mine");
 
-    edit (ParamIDs::attack, 3.0f);
+    edit (paramids::attack, 3.0f);
     EXPECT_EQ (barText(), "mine"); // plain parameter moves do not refresh the bar
 
     click (access->slotBButton());
@@ -215,7 +215,7 @@ TEST_F (PresetBar, EscapeCancelAndBlankNamesLeaveEverythingAsItWas)
 
 TEST_F (PresetBar, DeleteForgetsTheNameAndKeepsTheSettings)
 {
-    edit (ParamIDs::release, 250.0f);
+    edit (paramids::release, 250.0f);
     ASSERT_TRUE (presets().savePreset ("doomed"));
     pumpMessages();
 
@@ -224,20 +224,20 @@ TEST_F (PresetBar, DeleteForgetsTheNameAndKeepsTheSettings)
     EXPECT_FALSE (presetFile ("doomed").exists());
     EXPECT_EQ (presets().currentName, juce::String (""));
     EXPECT_EQ (barText(), "Default");
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::release), 250.0f, 1e-3);
+    EXPECT_NEAR (plainValue (*processor, paramids::release), 250.0f, 1e-3);
 }
 
 TEST_F (PresetBar, ResetToDefaultIsOneUndoStep)
 {
     ASSERT_TRUE (presets().savePreset ("named"));
-    edit (ParamIDs::threshold, -30.0f);
-    edit (ParamIDs::output, 6.0f);
-    edit (ParamIDs::depthAmt, 40.0f);
-    edit (ParamIDs::detMode, 1.0f);
+    edit (paramids::threshold, -30.0f);
+    edit (paramids::output, 6.0f);
+    edit (paramids::depthAmt, 40.0f);
+    edit (paramids::detMode, 1.0f);
 
     choose (presetmenu::resetToDefault);
     EXPECT_EQ (barText(), "Default");
-    for (const auto& row : ParameterTable::rows())
+    for (const auto& row : parametertable::rows())
     {
         auto* parameter = processor->apvts.getParameter (row.id);
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << row.id;
@@ -247,42 +247,42 @@ TEST_F (PresetBar, ResetToDefaultIsOneUndoStep)
     access->animationTick();
     EXPECT_TRUE (access->undoButton().isEnabled());
     click (access->undoButton());
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -30.0f, 1e-3);
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::output), 6.0f, 1e-3);
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::depthAmt), 40.0f, 1e-3);
-    EXPECT_EQ (plainValue (*processor, ParamIDs::detMode), 1.0f);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -30.0f, 1e-3);
+    EXPECT_NEAR (plainValue (*processor, paramids::output), 6.0f, 1e-3);
+    EXPECT_NEAR (plainValue (*processor, paramids::depthAmt), 40.0f, 1e-3);
+    EXPECT_EQ (plainValue (*processor, paramids::detMode), 1.0f);
     EXPECT_TRUE (access->redoButton().isEnabled());
 }
 
 TEST_F (PresetBar, ABSequence)
 {
-    edit (ParamIDs::threshold, -12.0f);
+    edit (paramids::threshold, -12.0f);
     const auto undoStepsBefore = processor->undoManager.getUndoDescriptions().size();
 
     // First press of B: nothing changes, B holds a copy of A, no undo step.
     click (access->slotBButton());
     pumpMessages();
     EXPECT_TRUE (access->slotBButton().getToggleState());
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -12.0f, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -12.0f, 1e-4);
     access->animationTick();
     EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), undoStepsBefore);
 
     // Change B, go back to A, then to B again.
-    edit (ParamIDs::threshold, -36.0f);
+    edit (paramids::threshold, -36.0f);
     click (access->slotAButton());
     pumpMessages();
     EXPECT_TRUE (access->slotAButton().getToggleState());
     EXPECT_FALSE (access->slotBButton().getToggleState());
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -12.0f, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -12.0f, 1e-4);
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "A/B switch");
 
     click (access->slotBButton());
     pumpMessages();
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -36.0f, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -36.0f, 1e-4);
 
     // Undo restores the settings of the slot that was left, and lights it again.
     click (access->undoButton());
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::threshold), -12.0f, 1e-4);
+    EXPECT_NEAR (plainValue (*processor, paramids::threshold), -12.0f, 1e-4);
     pumpMessages();
     EXPECT_TRUE (access->slotAButton().getToggleState());
     EXPECT_FALSE (access->slotBButton().getToggleState());
@@ -293,7 +293,7 @@ TEST_F (PresetBar, CopyToTheOtherSlotKeepsTheActiveSlot)
     click (access->slotBButton());
     click (access->slotAButton());
     pumpMessages();
-    edit (ParamIDs::attack, 7.0f);
+    edit (paramids::attack, 7.0f);
 
     menuRows();
     EXPECT_EQ (rowsOf (editor->createPresetMenu (menuNames))[4].text, "Copy A -> B");
@@ -301,10 +301,10 @@ TEST_F (PresetBar, CopyToTheOtherSlotKeepsTheActiveSlot)
     EXPECT_TRUE (access->slotAButton().getToggleState());
     EXPECT_EQ (rowsOf (editor->createPresetMenu (menuNames))[4].text, "Copy A -> B");
 
-    edit (ParamIDs::attack, 1.0f);
+    edit (paramids::attack, 1.0f);
     click (access->slotBButton());
     pumpMessages();
-    EXPECT_NEAR (plainValue (*processor, ParamIDs::attack), 7.0f, 1e-3);
+    EXPECT_NEAR (plainValue (*processor, paramids::attack), 7.0f, 1e-3);
     EXPECT_EQ (rowsOf (editor->createPresetMenu (menuNames))[4].text, "Copy B -> A");
 }
 
@@ -328,7 +328,7 @@ TEST_F (PresetBar, UndoIsOffAtStartAndOnAfterTheFirstCompletedEdit)
 {
     EXPECT_FALSE (access->undoButton().isEnabled());
     EXPECT_FALSE (access->redoButton().isEnabled());
-    edit (ParamIDs::tilt, 1.5f);
+    edit (paramids::tilt, 1.5f);
     EXPECT_TRUE (access->undoButton().isEnabled());
     EXPECT_FALSE (access->redoButton().isEnabled());
 }
@@ -377,9 +377,9 @@ TEST (NamePanelLayout, NarrowWindowShrinksTheCard)
 
 TEST_F (PresetBar, LoadingAPresetUpdatesTheStripButtons)
 {
-    edit (ParamIDs::extSc, 1.0f);
-    edit (ParamIDs::detMode, 1.0f);
-    edit (ParamIDs::autoGain, 1.0f);
+    edit (paramids::extSc, 1.0f);
+    edit (paramids::detMode, 1.0f);
+    edit (paramids::autoGain, 1.0f);
     ASSERT_TRUE (presets().savePreset ("sidechained"));
     click (access->sourceButton());
     click (access->detectorModeButton());

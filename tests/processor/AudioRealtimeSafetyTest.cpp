@@ -80,7 +80,7 @@ TEST_P (AudioRealtimeSafety, ProcessBlockAllocatesNothing)
             fillTestSignal (block, position, 48000.0);
             position += blockSize;
 
-            AllocationCounter::Scope allocations;
+            allocationcounter::Scope allocations;
             processBlock (*p, block);
             ASSERT_EQ (allocations.count(), 0u) << "block of " << blockSize << " samples, round " << round;
         }
@@ -120,7 +120,7 @@ TEST (AudioRealtimeSafety, ReprepareWithOtherBusesThenProcessAllocatesNothing)
         {
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, blockSize);
             fillTestSignal (block, 0, 96000.0);
-            AllocationCounter::Scope allocations;
+            allocationcounter::Scope allocations;
             processBlock (*p, block);
             ASSERT_EQ (allocations.count(), 0u);
         }

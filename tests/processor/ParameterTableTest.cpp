@@ -59,9 +59,9 @@ namespace
         // The parameter's own text for an exact value (the host path snaps to the step first).
         juce::String textFor (const char* id, float value)
         {
-            for (const auto& row : ParameterTable::rows())
-                if (juce::String (row.id) == id && row.textOut != ParameterTable::TextOut::juceDefault)
-                    return ParameterTable::valueToText (row.textOut, value);
+            for (const auto& row : parametertable::rows())
+                if (juce::String (row.id) == id && row.textOut != parametertable::TextOut::juceDefault)
+                    return parametertable::valueToText (row.textOut, value);
             auto& p = param (id);
             return p.getText (p.convertTo0to1 (value), 64);
         }
@@ -95,7 +95,7 @@ TEST_F (ParameterTableTest, FreshProcessorListsTheTwentySevenParametersInTableOr
 
 TEST_F (ParameterTableTest, VersionHintsStepsSkewsAndLabels)
 {
-    for (const auto& row : ParameterTable::rows())
+    for (const auto& row : parametertable::rows())
     {
         auto& p = param (row.id);
         const int expectedHint = juce::String (row.id) == "bandsPerOct" ? 3 : 1;

@@ -84,7 +84,7 @@ namespace
         return 2.0 * std::sqrt (sinSum * sinSum + cosSum * cosSum) / juce::jmax (1, to - from);
     }
 
-    std::map<juce::String, float> settingsOf (const FactoryPresets::Preset& preset)
+    std::map<juce::String, float> settingsOf (const factorypresets::Preset& preset)
     {
         std::map<juce::String, float> settings;
         for (const auto& setting : preset.settings)
@@ -133,11 +133,11 @@ namespace
 
 TEST (FactoryPresetJobs, EachPresetCutsWhatItsNameSaysAndLeavesTheRest)
 {
-    ASSERT_EQ (jobs().size(), FactoryPresets::all().size()) << "every factory preset has a job here";
+    ASSERT_EQ (jobs().size(), factorypresets::all().size()) << "every factory preset has a job here";
     for (const auto& job : jobs())
     {
         SCOPED_TRACE (job.preset);
-        const auto* preset = FactoryPresets::find (job.preset);
+        const auto* preset = factorypresets::find (job.preset);
         ASSERT_NE (preset, nullptr);
 
         Reference settings;
@@ -179,7 +179,7 @@ namespace
     juce::StringArray factoryNames()
     {
         juce::StringArray names;
-        for (const auto& preset : FactoryPresets::all())
+        for (const auto& preset : factorypresets::all())
             names.add (preset.name);
         names.sort (true);
         return names;
@@ -217,13 +217,13 @@ TEST (FactoryPresetInstall, AnInstalledPresetLoadsExactlyTheTableSettings)
 {
     NewUserHome user;
     auto processor = std::make_unique<DUVodADAudioProcessor>();
-    for (const auto& preset : FactoryPresets::all())
+    for (const auto& preset : factorypresets::all())
     {
         SCOPED_TRACE (preset.name);
         processor->presetManager.resetToDefault();
         ASSERT_TRUE (processor->presetManager.loadPreset (PresetManager::presetFile (preset.name)));
         EXPECT_EQ (processor->presetManager.currentName, preset.name);
-        for (const auto& row : ParameterTable::rows())
+        for (const auto& row : parametertable::rows())
         {
             float expectedValue = row.defaultValue;
             for (const auto& setting : preset.settings)
@@ -247,7 +247,7 @@ TEST (FactoryPresetInstall, RendererUsesFactoryPresetsByName)
     const juce::StringArray environment { "HOME=" + home.getFullPathName(), "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName() };
 
     juce::StringArray viaSet { in, "-o", scratch.file ("set.wav").getFullPathName() };
-    for (const auto& setting : FactoryPresets::find ("Harsh Vocal")->settings)
+    for (const auto& setting : factorypresets::find ("Harsh Vocal")->settings)
         viaSet.addArray ({ "--set", juce::String (setting.id) + "=" + juce::String (setting.value) });
     ASSERT_EQ (runRenderer (viaSet, environment).exitCode, 0);
 
@@ -269,6 +269,6 @@ TEST (FactoryPresetInstall, RendererUsesFactoryPresetsByName)
 
     const auto listed = runRenderer ({ "--list-presets" }, environment);
     EXPECT_EQ (listed.exitCode, 0);
-    for (const auto& preset : FactoryPresets::all())
+    for (const auto& preset : factorypresets::all())
         EXPECT_TRUE (listed.output.contains (preset.name)) << preset.name;
 }

@@ -178,7 +178,7 @@ TEST_F (ApplyState, ResetReturnsEveryParameterToItsDefaultInOneStep)
 
     presets.resetToDefault();
 
-    for (const auto& row : ParameterTable::rows())
+    for (const auto& row : parametertable::rows())
         EXPECT_FLOAT_EQ (valueOf (*processor, row.id), row.defaultValue) << row.id;
     EXPECT_TRUE (presets.currentName.isEmpty());
     EXPECT_FALSE (showsModifiedMark());

@@ -57,12 +57,12 @@ TEST_F (HostState, ParametersAreListedInTableOrder)
 {
     const auto xml = juce::parseXML (textOf (saved (*processor)));
     ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumChildElements(), (int) ParameterTable::rows().size());
+    ASSERT_EQ (xml->getNumChildElements(), (int) parametertable::rows().size());
     int index = 0;
     for (const auto* child : xml->getChildIterator())
     {
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_EQ (child->getStringAttribute ("id"), ParameterTable::rows()[(size_t) index++].id);
+        EXPECT_EQ (child->getStringAttribute ("id"), parametertable::rows()[(size_t) index++].id);
         EXPECT_TRUE (child->hasAttribute ("value"));
     }
 }
@@ -80,7 +80,7 @@ TEST_F (HostState, RoundTripRestoresValuesAndName)
     auto restored = makeProcessor();
     restore (*restored, blob);
 
-    for (const auto& row : ParameterTable::rows())
+    for (const auto& row : parametertable::rows())
         EXPECT_FLOAT_EQ (valueOf (*restored, row.id), valueOf (*processor, row.id)) << row.id;
     EXPECT_EQ (restored->presetManager.currentName, "Session");
     EXPECT_EQ (saved (*restored), blob);

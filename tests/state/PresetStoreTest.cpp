@@ -82,12 +82,12 @@ TEST_F (PresetStore, SaveTrimsTheNameAndWritesTheState)
 
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumChildElements(), (int) ParameterTable::rows().size());
+    ASSERT_EQ (xml->getNumChildElements(), (int) parametertable::rows().size());
     int index = 0;
     for (const auto* child : xml->getChildIterator())
     {
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_EQ (child->getStringAttribute ("id"), ParameterTable::rows()[(size_t) index++].id);
+        EXPECT_EQ (child->getStringAttribute ("id"), parametertable::rows()[(size_t) index++].id);
     }
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "threshold")->getDoubleAttribute ("value"), -12.5);
 }

@@ -44,7 +44,7 @@ namespace
         const auto child = tree.getChildWithProperty ("id", juce::String (id));
         if (! child.isValid())
             return std::nullopt;
-        return StateValue::number (child["value"]);
+        return statevalue::number (child["value"]);
     }
 
     const juce::var none;
@@ -105,7 +105,7 @@ TEST_P (StateMigrationTable, ProducesTheCurrentIdsAndValues)
 {
     const auto& c = GetParam();
     auto tree = treeFor (c);
-    StateMigration::migrate (tree);
+    statemigration::migrate (tree);
 
     for (const auto& [id, expected] : c.expected)
     {
@@ -130,9 +130,9 @@ TEST (StateMigration, RunningTwiceChangesNothingMore)
     for (const auto& c : migrationCases)
     {
         auto once = treeFor (c);
-        StateMigration::migrate (once);
+        statemigration::migrate (once);
         auto twice = once.createCopy();
-        StateMigration::migrate (twice);
+        statemigration::migrate (twice);
         EXPECT_TRUE (once.isEquivalentTo (twice)) << c.name;
     }
 }
@@ -140,7 +140,7 @@ TEST (StateMigration, RunningTwiceChangesNothingMore)
 TEST (StateMigration, InvalidTreeStaysInvalid)
 {
     juce::ValueTree invalid;
-    StateMigration::migrate (invalid);
+    statemigration::migrate (invalid);
     EXPECT_FALSE (invalid.isValid());
 }
 

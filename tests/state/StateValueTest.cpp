@@ -45,7 +45,7 @@ TEST (StateValue, ReadsWholeNumbersOnly)
 {
     for (const auto& c : numberCases)
     {
-        const auto parsed = StateValue::number (c.property);
+        const auto parsed = statevalue::number (c.property);
         ASSERT_EQ (parsed.has_value(), c.hasNumber) << c.property.toString();
         if (parsed && std::isfinite (c.expected))
         {
@@ -60,19 +60,19 @@ TEST (StateValue, ReadsWholeNumbersOnly)
 
 TEST (StateValue, FallsBackWithoutAFiniteNumber)
 {
-    EXPECT_DOUBLE_EQ (StateValue::finiteOr ("2", 4.0), 2.0);
-    EXPECT_DOUBLE_EQ (StateValue::finiteOr ("nan", 4.0), 4.0);
-    EXPECT_DOUBLE_EQ (StateValue::finiteOr ("x", 4.0), 4.0);
-    EXPECT_DOUBLE_EQ (StateValue::finiteOr (juce::var(), 4.0), 4.0);
+    EXPECT_DOUBLE_EQ (statevalue::finiteOr ("2", 4.0), 2.0);
+    EXPECT_DOUBLE_EQ (statevalue::finiteOr ("nan", 4.0), 4.0);
+    EXPECT_DOUBLE_EQ (statevalue::finiteOr ("x", 4.0), 4.0);
+    EXPECT_DOUBLE_EQ (statevalue::finiteOr (juce::var(), 4.0), 4.0);
 }
 
 TEST (StateValue, IntegersTruncateAndStayInRange)
 {
-    EXPECT_EQ (StateValue::integerOr ("5.9", 0), 5);
-    EXPECT_EQ (StateValue::integerOr ("-5.9", 0), -5);
-    EXPECT_EQ (StateValue::integerOr ("1e300", 0), std::numeric_limits<int>::max());
-    EXPECT_EQ (StateValue::integerOr ("-1e300", 0), std::numeric_limits<int>::min());
-    EXPECT_EQ (StateValue::integerOr ("99999999999999999999", 0), std::numeric_limits<int>::max());
-    EXPECT_EQ (StateValue::integerOr ("inf", 7), 7);
-    EXPECT_EQ (StateValue::integerOr (juce::var(), 0), 0);
+    EXPECT_EQ (statevalue::integerOr ("5.9", 0), 5);
+    EXPECT_EQ (statevalue::integerOr ("-5.9", 0), -5);
+    EXPECT_EQ (statevalue::integerOr ("1e300", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ (statevalue::integerOr ("-1e300", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ (statevalue::integerOr ("99999999999999999999", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ (statevalue::integerOr ("inf", 7), 7);
+    EXPECT_EQ (statevalue::integerOr (juce::var(), 0), 0);
 }

@@ -19,7 +19,7 @@ namespace
 
 TEST (StateXml, ParsesAnOrdinaryState)
 {
-    const auto xml = StateXml::parseText ("<?xml version=\"1.0\"?>\r\n<PARAMETERS resVer=\"6\">\r\n  <PARAM id=\"threshold\" value=\"-3\"/>\r\n</PARAMETERS>\r\n");
+    const auto xml = statexml::parseText ("<?xml version=\"1.0\"?>\r\n<PARAMETERS resVer=\"6\">\r\n  <PARAM id=\"threshold\" value=\"-3\"/>\r\n</PARAMETERS>\r\n");
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
     EXPECT_EQ (xml->getNumChildElements(), 1);
@@ -29,33 +29,33 @@ TEST (StateXml, ParsesAnOrdinaryState)
 // before they reach it.
 TEST (StateXml, NestingBeyondTheTagLimitIsRefused)
 {
-    EXPECT_NE (StateXml::parseText (nested (StateXml::maxTags / 2)), nullptr);
-    EXPECT_EQ (StateXml::parseText (nested (StateXml::maxTags / 2 + 1)), nullptr);
-    EXPECT_EQ (StateXml::parseText (juce::String::repeatedString ("<a>", 200000)), nullptr);
+    EXPECT_NE (statexml::parseText (nested (statexml::maxTags / 2)), nullptr);
+    EXPECT_EQ (statexml::parseText (nested (statexml::maxTags / 2 + 1)), nullptr);
+    EXPECT_EQ (statexml::parseText (juce::String::repeatedString ("<a>", 200000)), nullptr);
 }
 
 TEST (StateXml, DocumentTypeDeclarationsAreRefused)
 {
-    EXPECT_EQ (StateXml::parseText ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a b=\"&x;\"/>"), nullptr);
-    EXPECT_EQ (StateXml::parseText ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>"), nullptr);
+    EXPECT_EQ (statexml::parseText ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a b=\"&x;\"/>"), nullptr);
+    EXPECT_EQ (statexml::parseText ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>"), nullptr);
 }
 
 // JUCE's parser never returns from a processing instruction followed by text
 // inside an element; only the leading declaration may be one.
 TEST (StateXml, ProcessingInstructionsOtherThanTheDeclarationAreRefused)
 {
-    EXPECT_NE (StateXml::parseText ("  <?xml version=\"1.0\"?><a/>"), nullptr);
-    EXPECT_EQ (StateXml::parseText ("<a><?x?>b</a>"), nullptr);
-    EXPECT_EQ (StateXml::parseText ("<?xml version=\"1.0\"?><a><?x?>b</a>"), nullptr);
-    EXPECT_EQ (StateXml::parseText ("<a/><?xml version=\"1.0\"?>"), nullptr);
+    EXPECT_NE (statexml::parseText ("  <?xml version=\"1.0\"?><a/>"), nullptr);
+    EXPECT_EQ (statexml::parseText ("<a><?x?>b</a>"), nullptr);
+    EXPECT_EQ (statexml::parseText ("<?xml version=\"1.0\"?><a><?x?>b</a>"), nullptr);
+    EXPECT_EQ (statexml::parseText ("<a/><?xml version=\"1.0\"?>"), nullptr);
 }
 
 TEST (StateXml, TextBeyondTheSizeLimitIsRefused)
 {
     const auto padding = [] (int bytes) { return juce::String::repeatedString (" ", bytes); };
     const juce::String shell = "<a></a>";
-    EXPECT_NE (StateXml::parseText (shell + padding (StateXml::maxTextBytes - shell.length())), nullptr);
-    EXPECT_EQ (StateXml::parseText (shell + padding (StateXml::maxTextBytes - shell.length() + 1)), nullptr);
+    EXPECT_NE (statexml::parseText (shell + padding (statexml::maxTextBytes - shell.length())), nullptr);
+    EXPECT_EQ (statexml::parseText (shell + padding (statexml::maxTextBytes - shell.length() + 1)), nullptr);
 }
 
 TEST (StateXml, HostBlobReadsOnlyTheBytesPresent)
@@ -65,7 +65,7 @@ TEST (StateXml, HostBlobReadsOnlyTheBytesPresent)
     blob.setSize (8 + (size_t) text.length()); // no terminating zero
     static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian (0xffffffffu);
 
-    const auto xml = StateXml::parseHostBlob (blob.getData(), (int) blob.getSize());
+    const auto xml = statexml::parseHostBlob (blob.getData(), (int) blob.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("b"), 1);
 }
@@ -74,8 +74,8 @@ TEST (StateXml, HostBlobCutOffInsideACharacterIsRefused)
 {
     // The data ends right after the lead byte of a four-byte sequence.
     const char bytes[] { 0x56, 0x43, 0x32, 0x21, 0x07, 0x00, 0x00, 0x00, '<', 'a', '/', '>', ' ', ' ', (char) 0xf0 };
-    EXPECT_EQ (StateXml::parseHostBlob (bytes, (int) sizeof (bytes)), nullptr);
-    EXPECT_NE (StateXml::parseHostBlob (bytes, (int) sizeof (bytes) - 1), nullptr);
+    EXPECT_EQ (statexml::parseHostBlob (bytes, (int) sizeof (bytes)), nullptr);
+    EXPECT_NE (statexml::parseHostBlob (bytes, (int) sizeof (bytes) - 1), nullptr);
 }
 
 // JUCE sizes a string by decoding it and then copies the raw bytes, so text
@@ -99,11 +99,11 @@ TEST (StateXml, HostBlobThatIsNotValidUtf8IsRefused)
         out.writeInt ((int) text.size());
         out.write (text.data(), text.size());
         out.writeByte (0);
-        EXPECT_EQ (StateXml::parseHostBlob (out.getData(), (int) out.getDataSize()), nullptr);
+        EXPECT_EQ (statexml::parseHostBlob (out.getData(), (int) out.getDataSize()), nullptr);
     }
 
     const auto valid = blobWithText (juce::String (juce::CharPointer_UTF8 ("<a b=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>")));
-    EXPECT_NE (StateXml::parseHostBlob (valid.getData(), (int) valid.getSize()), nullptr);
+    EXPECT_NE (statexml::parseHostBlob (valid.getData(), (int) valid.getSize()), nullptr);
 }
 
 TEST (StateXml, HostBlobTextEndsAtTheFirstZeroByte)
@@ -111,14 +111,14 @@ TEST (StateXml, HostBlobTextEndsAtTheFirstZeroByte)
     auto blob = blobWithText ("<a/>");
     blob.append ("\xc0\x80 trailing bytes", 18);
     static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 8);
-    EXPECT_NE (StateXml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
+    EXPECT_NE (statexml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
 }
 
 TEST (StateXml, HostBlobTooLargeIsRefused)
 {
-    const auto text = "<a>" + juce::String::repeatedString ("x", StateXml::maxTextBytes) + "</a>";
+    const auto text = "<a>" + juce::String::repeatedString ("x", statexml::maxTextBytes) + "</a>";
     const auto blob = blobWithText (text);
-    EXPECT_EQ (StateXml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
+    EXPECT_EQ (statexml::parseHostBlob (blob.getData(), (int) blob.getSize()), nullptr);
 }
 
 TEST (StateXml, WrittenBlobIsJucesFormat)
@@ -127,7 +127,7 @@ TEST (StateXml, WrittenBlobIsJucesFormat)
     xml.setAttribute ("resVer", 6);
     juce::MemoryBlock ours, juces;
     ours.append ("stale", 5);
-    StateXml::writeHostBlob (xml, ours);
+    statexml::writeHostBlob (xml, ours);
     juce::AudioProcessor::copyXmlToBinary (xml, juces);
     EXPECT_EQ (ours, juces);
 
@@ -142,7 +142,7 @@ TEST (StateXml, FilesInUtf16WithByteOrderMarkAreRead)
     const juce::String name (juce::CharPointer_UTF8 ("W\xc3\xa4rme"));
     ASSERT_TRUE (file.replaceWithText ("<PARAMETERS presetName=\"" + name + "\"/>", true, true, "\n"));
 
-    const auto xml = StateXml::parseFile (file);
+    const auto xml = statexml::parseFile (file);
     file.deleteFile();
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
@@ -152,20 +152,20 @@ TEST (StateXml, FilesThatAreNotValidUtf8AreNotRead)
 {
     const auto file = scratchFile();
     ASSERT_TRUE (file.replaceWithData ("<a b=\"\xe9t\xe9\"/>", 11)); // Latin-1, not UTF-8
-    EXPECT_EQ (StateXml::parseFile (file), nullptr);
+    EXPECT_EQ (statexml::parseFile (file), nullptr);
 
     ASSERT_TRUE (file.replaceWithData ("\xef\xbb\xbf<a b=\"\xc3\xa9\"/>", 14)); // UTF-8 with byte-order mark
-    EXPECT_NE (StateXml::parseFile (file), nullptr);
+    EXPECT_NE (statexml::parseFile (file), nullptr);
     file.deleteFile();
 }
 
 TEST (StateXml, FilesAboveTheSizeLimitAreNotRead)
 {
     const auto file = scratchFile();
-    const auto text = "<a>" + juce::String::repeatedString ("x", StateXml::maxTextBytes) + "</a>";
+    const auto text = "<a>" + juce::String::repeatedString ("x", statexml::maxTextBytes) + "</a>";
     ASSERT_TRUE (file.replaceWithText (text));
 
-    EXPECT_EQ (StateXml::parseFile (file), nullptr);
+    EXPECT_EQ (statexml::parseFile (file), nullptr);
     file.deleteFile();
-    EXPECT_EQ (StateXml::parseFile (file), nullptr); // and a missing one
+    EXPECT_EQ (statexml::parseFile (file), nullptr); // and a missing one
 }

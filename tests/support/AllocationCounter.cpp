@@ -33,7 +33,7 @@ namespace
     }
 } // namespace
 
-namespace AllocationCounter
+namespace allocationcounter
 {
     Scope::Scope() : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)
     {
@@ -43,7 +43,7 @@ namespace AllocationCounter
     Scope::~Scope() { countingOnThisThread = wasCounting; }
 
     std::size_t Scope::count() const { return allocationsOnThisThread - startCount; }
-} // namespace AllocationCounter
+} // namespace allocationcounter
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }

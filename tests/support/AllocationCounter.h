@@ -4,7 +4,7 @@
 
 // Counts heap allocations made on the calling thread while a Scope is alive.
 // The test binary replaces the global operator new to feed it.
-namespace AllocationCounter
+namespace allocationcounter
 {
     class Scope
     {
@@ -20,4 +20,4 @@ namespace AllocationCounter
         std::size_t startCount;
         bool wasCounting;
     };
-} // namespace AllocationCounter
+} // namespace allocationcounter

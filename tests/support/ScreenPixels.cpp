@@ -6,7 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace ScreenPixels
+namespace screenpixels
 {
     juce::Image grab (juce::Rectangle<int> area)
     {

@@ -10,7 +10,7 @@
 // Test processes run in parallel against one virtual X screen with one pointer.
 // Every test that puts a window on the screen or moves the pointer takes its
 // turn through this lock, shared by all test processes (reentrant within one).
-namespace TestScreen
+namespace testscreen
 {
     inline juce::InterProcessLock& lock()
     {
@@ -40,4 +40,4 @@ namespace TestScreen
         Turn (const Turn&) = delete;
         Turn& operator= (const Turn&) = delete;
     };
-} // namespace TestScreen
+} // namespace testscreen

@@ -39,7 +39,7 @@ namespace uitest
 
     // Test processes run in parallel against one X server with one pointer: only
     // one test at a time puts windows on it and moves the pointer.
-    using ScreenLock = TestScreen::Turn;
+    using ScreenLock = testscreen::Turn;
 
     // The X server's test extension on a connection of our own: it moves the one
     // system pointer and presses its buttons, so the window receives the same

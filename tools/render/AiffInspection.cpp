@@ -1,4 +1,4 @@
-#include "InspectionRules.h"
+#include "ChunkWalk.h"
 
 #include <cmath>
 #include <limits>
@@ -66,81 +66,68 @@ namespace
         shape.bytesPerFrame = channels * bits / 8;
         return {};
     }
+
+    // JUCE's reader takes a marker or comment count at its word and reads
+    // that many entries, whatever the chunk holds.
+    juce::String checkEntryCount (juce::FileInputStream& in, const Chunk& chunk)
+    {
+        juce::uint8 countBytes[2] {};
+        const auto count = chunk.declared >= 2 && readAt (in, chunk.body(), countBytes, 2) ? (juce::uint64) be16 (countBytes) : 0;
+        constexpr juce::uint64 smallestEntry = 8;
+        if (2 + count * smallestEntry <= juce::jmax ((juce::uint64) 2, chunk.declared))
+            return {};
+        const auto room = (chunk.declared - juce::jmin ((juce::uint64) 2, chunk.declared)) / smallestEntry;
+        return damaged ("its " + tagText (chunk.name) + " chunk announces " + juce::String ((juce::int64) count)
+                        + " entries but has room for " + juce::String ((juce::int64) room));
+    }
 } // namespace
 
 Inspection inspectAiff (juce::FileInputStream& in, juce::int64 fileSize, const juce::uint8* head)
 {
     constexpr auto kind = ContainerKind::aiff;
     const auto formEnd = (juce::int64) juce::jmin ((juce::uint64) fileSize, 8 + (juce::uint64) be32 (head + 4));
-    juce::int64 position = 12;
     bool sawCommon = false, sawSound = false;
     AiffShape shape;
     Inspection result;
     result.kind = kind;
 
-    // As JUCE's reader does: every chunk that starts before the end is read,
-    // even when its header reaches past it.
-    while (position < formEnd)
+    const auto onSound = [&] (const Chunk& chunk) -> SoundData
     {
-        juce::uint8 header[8];
-        if (! readAt (in, position, header, 8))
-            break; // the file ends inside a chunk header
-        if (! isChunkName (header))
-            return failed (kind, damaged ("no chunk starts at byte " + juce::String (position)
-                                          + " (a chunk before it has a wrong size, or lacks the pad byte after an odd size)"));
+        if (! sawCommon)
+            return { "has its sound data before the COMM chunk that describes it, which cannot be read" };
+        juce::uint8 offsets[8];
+        if (! readAt (in, chunk.body(), offsets, 8) || chunk.declared < 8)
+            return { damaged ("its SSND chunk is too short") };
+        const auto start = (juce::uint64) be32 (offsets) + 8;
+        const auto inChunk = juce::jmin ((juce::uint64) chunk.bytesLeft, chunk.declared);
+        const auto dataBytes = inChunk > start ? inChunk - start : 0;
+        sawSound = true;
+        result.framesHeld = juce::jmin (shape.frames, (juce::int64) (dataBytes / (juce::uint64) shape.bytesPerFrame));
+        result.framesAnnounced = shape.frames;
+        return { {}, chunk.declared };
+    };
 
-        const juce::uint64 declared = be32 (header + 4);
-        const juce::int64 body = position + 8;
-        const juce::int64 bytesLeft = fileSize - body;
-
-        if (isTag (header, "SSND"))
-        {
-            if (! sawCommon)
-                return failed (kind, "has its sound data before the COMM chunk that describes it, which cannot be read");
-            juce::uint8 offsets[8];
-            if (! readAt (in, body, offsets, 8) || declared < 8)
-                return failed (kind, damaged ("its SSND chunk is too short"));
-            const auto start = (juce::uint64) be32 (offsets) + 8;
-            const auto inChunk = juce::jmin ((juce::uint64) bytesLeft, declared);
-            const auto dataBytes = inChunk > start ? inChunk - start : 0;
-            sawSound = true;
-            result.framesHeld = juce::jmin (shape.frames, (juce::int64) (dataBytes / (juce::uint64) shape.bytesPerFrame));
-            result.framesAnnounced = shape.frames;
-            if (declared > (juce::uint64) bytesLeft)
-                break; // cut short: the truncation warning tells the user
-            position = body + (juce::int64) declared + (juce::int64) (declared & 1);
-            continue;
-        }
-
-        if (declared > (juce::uint64) bytesLeft)
-            return failed (kind, damaged ("its " + tagText (header) + " chunk at byte " + juce::String (position) + " claims "
-                                          + juce::String ((juce::int64) declared) + " bytes, but only "
-                                          + juce::String (bytesLeft) + " follow"));
-
-        // JUCE's reader takes a marker or comment count at its word and
-        // reads that many entries, whatever the chunk holds.
-        if (isTag (header, "MARK") || isTag (header, "COMT"))
-        {
-            juce::uint8 countBytes[2] {};
-            const auto count = declared >= 2 && readAt (in, body, countBytes, 2) ? (juce::uint64) be16 (countBytes) : 0;
-            constexpr juce::uint64 smallestEntry = 8;
-            if (2 + count * smallestEntry > juce::jmax ((juce::uint64) 2, declared))
-                return failed (kind, damaged ("its " + tagText (header) + " chunk announces " + juce::String ((juce::int64) count)
-                                              + " entries but has room for " + juce::String ((juce::int64) ((declared - juce::jmin ((juce::uint64) 2, declared)) / smallestEntry))));
-        }
-
-        if (isTag (header, "COMM"))
+    const auto onChunk = [&] (const Chunk& chunk) -> juce::String
+    {
+        if (chunk.is ("MARK") || chunk.is ("COMT"))
+            if (auto problem = checkEntryCount (in, chunk); problem.isNotEmpty())
+                return problem;
+        if (chunk.is ("COMM"))
         {
             juce::uint8 comm[22] {};
-            const int toRead = (int) juce::jmin ((juce::uint64) sizeof (comm), declared);
-            if (! readAt (in, body, comm, toRead))
-                return failed (kind, damaged ("its COMM chunk cannot be read"));
-            if (auto problem = checkAiffCommon (comm, declared, shape); problem.isNotEmpty())
-                return failed (kind, problem);
+            const int toRead = (int) juce::jmin ((juce::uint64) sizeof (comm), chunk.declared);
+            if (! readAt (in, chunk.body(), comm, toRead))
+                return damaged ("its COMM chunk cannot be read");
+            if (auto problem = checkAiffCommon (comm, chunk.declared, shape); problem.isNotEmpty())
+                return problem;
             sawCommon = true;
         }
-        position = body + (juce::int64) declared + (juce::int64) (declared & 1);
-    }
+        return {};
+    };
+
+    const auto walk = walkChunks (in, fileSize, 12, formEnd, SizeOrder::bigEndian, "SSND", onSound, onChunk);
+    if (walk.problem.isNotEmpty())
+        return failed (kind, walk.problem);
 
     if (! sawCommon)
         return failed (kind, damaged ("it has no complete COMM chunk"));
@@ -151,8 +138,8 @@ Inspection inspectAiff (juce::FileInputStream& in, juce::int64 fileSize, const j
             result.framesHeld = 0; // no sample frames announced, none needed
             return result;
         }
-        return failed (kind, damaged (position < fileSize ? "the file ends inside the header of its SSND chunk"
-                                                          : "it has no SSND chunk with the sound data"));
+        return failed (kind, damaged (walk.position < fileSize ? "the file ends inside the header of its SSND chunk"
+                                                               : "it has no SSND chunk with the sound data"));
     }
     return result;
 }

@@ -1,17 +1,18 @@
 #include "PresetFileCheck.h"
 
+#include "state/StateNames.h"
 #include "state/StateXml.h"
 
 namespace brimelrender
 {
 namespace
 {
-    // True when the document is a parameter tree of this plug-in: some PARAM
+    // True when the document is a parameter tree of this plug-in: some parameter
     // child names one of its parameters.
     bool namesOurParameters (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
     {
         for (const auto& child : tree)
-            if (child.hasType ("PARAM") && state.getParameter (child.getProperty ("id").toString()) != nullptr)
+            if (child.hasType (statenames::parameter) && state.getParameter (child.getProperty (statenames::id).toString()) != nullptr)
                 return true;
         return false;
     }
@@ -23,7 +24,7 @@ juce::String checkPresetFile (const juce::File& file, juce::AudioProcessorValueT
 
     // The plug-in's own guarded reader: size, tag and nesting limits, no DTD,
     // no processing instructions, strict UTF-8.
-    const auto xml = StateXml::parseFile (file);
+    const auto xml = statexml::parseFile (file);
     if (xml == nullptr)
         return "preset '" + name + "' is not a readable preset file (no XML inside, or larger or deeper than any preset)";
 

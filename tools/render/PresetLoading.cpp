@@ -31,7 +31,7 @@ PresetLookup findPreset (const juce::String& nameOrPath)
             if (candidate.existsAsFile())
                 return found (candidate);
         // A factory preset the user deleted from the folder is still there by name.
-        if (const auto* factory = FactoryPresets::find (nameOrPath))
+        if (const auto* factory = factorypresets::find (nameOrPath))
             return { {}, {}, factory->name };
         return failed ("preset '" + nameOrPath + "' not found (neither as a file, nor in " + folder.getFullPathName()
                          + ", nor among the factory presets; see --list-presets)");
@@ -41,17 +41,17 @@ PresetLookup findPreset (const juce::String& nameOrPath)
 
 juce::String loadFactoryPreset (DUVodADAudioProcessor& processor, const juce::String& name)
 {
-    const auto* preset = FactoryPresets::find (name);
+    const auto* preset = factorypresets::find (name);
     if (preset == nullptr)
         return "there is no factory preset '" + name + "'";
-    processor.presetManager.applyState (juce::ValueTree::fromXml (*FactoryPresets::toXml (*preset)), true);
+    processor.presetManager.applyState (juce::ValueTree::fromXml (*factorypresets::toXml (*preset)), true);
     return {};
 }
 
 juce::String describeFactoryPresets()
 {
     juce::String text;
-    for (const auto& preset : FactoryPresets::all())
+    for (const auto& preset : factorypresets::all())
         text << juce::String (preset.name).paddedRight (' ', 24) << preset.purpose << "\n";
     return text;
 }

@@ -1,4 +1,4 @@
-#include "InspectionRules.h"
+#include "ChunkWalk.h"
 
 namespace brimelrender::inspection
 {
@@ -110,64 +110,46 @@ Inspection inspectWav (juce::FileInputStream& in, juce::int64 fileSize, const ju
 
     // JUCE's reader stops where the RIFF header says the file ends.
     const auto walkEnd = (juce::int64) juce::jmin ((juce::uint64) fileSize, riffEnd);
-    juce::int64 position = 12;
     bool sawFormat = false, sawData = false;
     juce::int64 bytesPerFrame = 0;
     Inspection result;
     result.kind = kind;
 
-    // As JUCE's reader does: every chunk that starts before the end is read,
-    // even when its header reaches past it.
-    while (position < walkEnd)
+    const auto onData = [&] (const Chunk& chunk) -> SoundData
     {
-        juce::uint8 header[8];
-        if (! readAt (in, position, header, 8))
-            break; // the file ends inside a chunk header
-        if (! isChunkName (header))
-            return failed (kind, damaged ("no chunk starts at byte " + juce::String (position)
-                                          + " (a chunk before it has a wrong size, or lacks the pad byte after an odd size)"));
+        if (! sawFormat)
+            return { damaged ("its audio data comes before the fmt chunk that describes it") };
+        sawData = true;
+        const juce::uint64 dataSize = isRf64 && chunk.declared == 0xffffffffu ? rf64DataSize : chunk.declared;
+        const auto held = (juce::int64) juce::jmin ((juce::uint64) chunk.bytesLeft, dataSize);
+        result.framesHeld = held / bytesPerFrame;
+        result.framesAnnounced = (juce::int64) (dataSize / (juce::uint64) bytesPerFrame);
+        return { {}, dataSize };
+    };
 
-        const juce::uint64 declared = le32 (header + 4);
-        const juce::int64 body = position + 8;
-        const juce::int64 bytesLeft = fileSize - body;
-
-        if (isTag (header, "data"))
-        {
-            if (! sawFormat)
-                return failed (kind, damaged ("its audio data comes before the fmt chunk that describes it"));
-            sawData = true;
-            const juce::uint64 dataSize = isRf64 && declared == 0xffffffffu ? rf64DataSize : declared;
-            const auto held = (juce::int64) juce::jmin ((juce::uint64) bytesLeft, dataSize);
-            result.framesHeld = held / bytesPerFrame;
-            result.framesAnnounced = (juce::int64) (dataSize / (juce::uint64) bytesPerFrame);
-            if (dataSize > (juce::uint64) bytesLeft)
-                break; // cut short: the truncation warning tells the user
-            position = body + (juce::int64) dataSize + (juce::int64) (dataSize & 1);
-            continue;
-        }
-
-        if (declared > (juce::uint64) bytesLeft)
-            return failed (kind, damaged ("its " + tagText (header) + " chunk at byte " + juce::String (position) + " claims "
-                                          + juce::String ((juce::int64) declared) + " bytes, but only "
-                                          + juce::String (bytesLeft) + " follow"));
-
-        if (isTag (header, "LIST"))
-            if (auto problem = checkCueTexts (in, body, declared); problem.isNotEmpty())
-                return failed (kind, problem);
-
-        if (isTag (header, "fmt "))
+    const auto onChunk = [&] (const Chunk& chunk) -> juce::String
+    {
+        if (chunk.is ("LIST"))
+            if (auto problem = checkCueTexts (in, chunk.body(), chunk.declared); problem.isNotEmpty())
+                return problem;
+        if (chunk.is ("fmt "))
         {
             juce::uint8 fmt[40] {};
-            const int toRead = (int) juce::jmin ((juce::uint64) sizeof (fmt), declared);
-            if (! readAt (in, body, fmt, toRead))
-                return failed (kind, damaged ("its fmt chunk cannot be read"));
-            if (auto problem = checkWavFormat (fmt, declared); problem.isNotEmpty())
-                return failed (kind, problem);
+            const int toRead = (int) juce::jmin ((juce::uint64) sizeof (fmt), chunk.declared);
+            if (! readAt (in, chunk.body(), fmt, toRead))
+                return damaged ("its fmt chunk cannot be read");
+            if (auto problem = checkWavFormat (fmt, chunk.declared); problem.isNotEmpty())
+                return problem;
             sawFormat = true;
             bytesPerFrame = le16 (fmt + 12);
         }
-        position = body + (juce::int64) declared + (juce::int64) (declared & 1);
-    }
+        return {};
+    };
+
+    const auto walk = walkChunks (in, fileSize, 12, walkEnd, SizeOrder::littleEndian, "data", onData, onChunk);
+    if (walk.problem.isNotEmpty())
+        return failed (kind, walk.problem);
+    const auto position = walk.position;
 
     if (! sawFormat)
         return failed (kind, damaged (position + 8 > fileSize ? "the file ends before its fmt chunk is complete"
