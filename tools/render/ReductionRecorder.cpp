@@ -4,6 +4,7 @@
 #include "display/BandGridSnapshot.h"
 
 #include <cmath>
+#include <utility>
 
 namespace brimelrender
 {
@@ -55,9 +56,16 @@ double ReductionHistory::maximumDb (int band) const noexcept
     return peak;
 }
 
-ReductionRecorder::ReductionRecorder (juce::File inputFile)
+ReductionRecorder::ReductionRecorder (juce::File inputFile, Completion complete)
+    : completion (std::move (complete))
 {
     recorded.input = std::move (inputFile);
+}
+
+void ReductionRecorder::allProcessed()
+{
+    if (completion)
+        completion (std::exchange (recorded, ReductionHistory {}));
 }
 
 void ReductionRecorder::prepared (juce::AudioProcessor& processor, double sampleRate)

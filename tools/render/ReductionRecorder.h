@@ -2,6 +2,7 @@
 
 #include "FileRenderer.h"
 
+#include <functional>
 #include <vector>
 
 namespace brimelrender
@@ -32,13 +33,17 @@ namespace brimelrender
     // Collects a ReductionHistory while a file renders. It turns on the
     // engine's reduction hold meters (the ones the display shows) and empties
     // them after every block, exactly as the display does once per frame.
+    // When the last block is processed the history is handed to "complete",
+    // if given, on the rendering thread; history() is then empty.
     class ReductionRecorder final : public RenderObserver
     {
     public:
-        explicit ReductionRecorder (juce::File inputFile);
+        using Completion = std::function<void (ReductionHistory)>;
+        explicit ReductionRecorder (juce::File inputFile, Completion complete = {});
 
         void prepared (juce::AudioProcessor& processor, double sampleRate) override;
         void processed (juce::AudioProcessor& processor, int frames) override;
+        void allProcessed() override;
 
         const ReductionHistory& history() const noexcept { return recorded; }
 
@@ -46,6 +51,7 @@ namespace brimelrender
         void readGrid (juce::AudioProcessor& processor);
 
         ReductionHistory recorded;
+        Completion completion;
         int lastGridSeq = -1;
     };
 }

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace brimelrender
 {
@@ -56,35 +57,56 @@ namespace
         return step;
     }
 
-    // Written straight into the pixels: one colour per pixel column and band,
-    // the largest cut of the blocks that column covers.
-    void drawHeatMap (juce::Image& image, const ReductionHistory& history, double topDb)
+    // The largest cut of every band over the blocks each pixel column covers.
+    std::vector<std::vector<float>> cutsPerColumn (const ReductionHistory& history)
     {
         const int bands = history.bandCount();
         const auto blocks = history.blocks.size();
-        juce::Image::BitmapData pixels (image, kHeatMap.getX(), kHeatMap.getY(), kHeatMap.getWidth(), kHeatMap.getHeight(),
-                                        juce::Image::BitmapData::writeOnly);
-        std::vector<float> cuts ((size_t) juce::jmax (1, bands));
+        const int width = kHeatMap.getWidth();
+        std::vector<std::vector<float>> columns ((size_t) width, std::vector<float> ((size_t) juce::jmax (1, bands), 0.0f));
+        if (blocks == 0)
+            return columns;
+        for (int x = 0; x < width; ++x)
+        {
+            auto& cuts = columns[(size_t) x];
+            const auto first = (size_t) ((double) x * (double) blocks / width);
+            const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / width));
+            for (auto block = first; block < juce::jmin (last, blocks); ++block)
+                for (int b = 0; b < bands; ++b)
+                    cuts[(size_t) b] = juce::jmax (cuts[(size_t) b], history.cutDb (block, b));
+        }
+        return columns;
+    }
+
+    // Written straight into the pixels: one colour per pixel column and band.
+    // Every pixel row of a band is the same, so each band's row is worked out
+    // once and copied.
+    void drawHeatMap (juce::Image& image, const ReductionHistory& history, double topDb)
+    {
+        const int bands = history.bandCount();
+        const int width = kHeatMap.getWidth(), height = kHeatMap.getHeight();
+        juce::Image::BitmapData pixels (image, kHeatMap.getX(), kHeatMap.getY(), width, height, juce::Image::BitmapData::writeOnly);
         constexpr int paletteSteps = 256;
         juce::Colour palette[paletteSteps];
         for (int i = 0; i < paletteSteps; ++i)
             palette[i] = heatColour (i / (double) (paletteSteps - 1));
-        for (int x = 0; x < kHeatMap.getWidth(); ++x)
+
+        const auto columns = cutsPerColumn (history);
+        const auto rowBytes = (size_t) (width * pixels.pixelStride);
+        int previousBand = -1;
+        for (int y = 0; y < height; ++y)
         {
-            std::fill (cuts.begin(), cuts.end(), 0.0f);
-            if (blocks > 0)
+            // The lowest band at the bottom.
+            const int band = bands > 0 ? juce::jlimit (0, bands - 1, (height - 1 - y) * bands / height) : 0;
+            if (band == previousBand)
             {
-                const auto first = (size_t) ((double) x * (double) blocks / kHeatMap.getWidth());
-                const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / kHeatMap.getWidth()));
-                for (auto block = first; block < juce::jmin (last, blocks); ++block)
-                    for (int b = 0; b < bands; ++b)
-                        cuts[(size_t) b] = juce::jmax (cuts[(size_t) b], history.cutDb (block, b));
+                std::memcpy (pixels.getLinePointer (y), pixels.getLinePointer (y - 1), rowBytes);
+                continue;
             }
-            for (int y = 0; y < kHeatMap.getHeight(); ++y)
+            previousBand = band;
+            for (int x = 0; x < width; ++x)
             {
-                // The lowest band at the bottom.
-                const int band = bands > 0 ? juce::jlimit (0, bands - 1, (kHeatMap.getHeight() - 1 - y) * bands / kHeatMap.getHeight()) : 0;
-                const double fraction = bands > 0 ? juce::jlimit (0.0, 1.0, cuts[(size_t) band] / topDb) : 0.0;
+                const double fraction = bands > 0 ? juce::jlimit (0.0, 1.0, columns[(size_t) x][(size_t) band] / topDb) : 0.0;
                 pixels.setPixelColour (x, y, palette[juce::roundToInt (fraction * (paletteSteps - 1))]);
             }
         }
@@ -321,7 +343,8 @@ juce::String writeReductionCsv (const ReductionHistory& history, const juce::Fil
 
 juce::Image drawReductionReport (const ReductionHistory& history)
 {
-    juce::Image image (juce::Image::RGB, kReportWidth, kReportHeight, true, juce::SoftwareImageType());
+    // Not cleared: every pixel is painted.
+    juce::Image image (juce::Image::RGB, kReportWidth, kReportHeight, false, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (kBackground);
     const double topDb = scaleTopDb (history);
