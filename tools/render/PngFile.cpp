@@ -14,6 +14,8 @@ namespace
     constexpr int kCompressionLevel = 1;      // the report is mostly flat colour: more effort buys little
     constexpr unsigned char kNoFilter = 0;    // PNG row filter "none": the compressor finds the repeats
 
+    constexpr int kMostThreads = 8;
+
     struct CompressedBand
     {
         std::vector<unsigned char> bytes;
@@ -22,47 +24,78 @@ namespace
         bool ok = false;
     };
 
-    // One band of rows as raw deflate data that a following band continues:
-    // every band but the last ends on a byte boundary without closing the stream.
-    CompressedBand compressBand (const juce::Image::BitmapData& pixels, int firstRow, int endRow, bool last)
+    // One compressor per thread, reset for every band it takes: its tables
+    // are large, and fresh memory costs more than the compression here.
+    class BandCompressor
     {
-        CompressedBand band;
-        const auto rowBytes = (size_t) pixels.width * 3 + 1;
-        std::vector<unsigned char> row (rowBytes);
-        row[0] = kNoFilter;
+    public:
+        BandCompressor() { ready = deflateInit2 (&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+        ~BandCompressor()
+        {
+            if (ready)
+                deflateEnd (&stream);
+        }
+        BandCompressor (const BandCompressor&) = delete;
+        BandCompressor& operator= (const BandCompressor&) = delete;
+
+        // One band of rows as raw deflate data that a following band continues:
+        // every band but the last ends on a byte boundary without closing the stream.
+        CompressedBand compress (const juce::Image::BitmapData& pixels, int firstRow, int endRow, bool last)
+        {
+            CompressedBand band;
+            if (! ready || deflateReset (&stream) != Z_OK)
+                return band;
+            const auto rowBytes = (size_t) pixels.width * 3 + 1;
+            row.resize (rowBytes);
+            row[0] = kNoFilter;
+            band.length = (uLong) (rowBytes * (size_t) (endRow - firstRow));
+
+            bool ok = true;
+            for (int y = firstRow; y < endRow && ok; ++y)
+            {
+                // A software RGB image holds each pixel as B, G, R.
+                const auto* source = pixels.getLinePointer (y);
+                for (int x = 0; x < pixels.width; ++x)
+                {
+                    row[(size_t) (1 + 3 * x)] = source[3 * x + 2];
+                    row[(size_t) (2 + 3 * x)] = source[3 * x + 1];
+                    row[(size_t) (3 + 3 * x)] = source[3 * x];
+                }
+                band.adler = adler32 (band.adler, row.data(), (uInt) rowBytes);
+                const bool finalRow = y == endRow - 1;
+                ok = feed (band.bytes, rowBytes, ! finalRow ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+            }
+            band.ok = ok;
+            return band;
+        }
+
+    private:
+        bool feed (std::vector<unsigned char>& out, size_t bytes, int flush)
+        {
+            stream.next_in = row.data();
+            stream.avail_in = (uInt) bytes;
+            for (;;)
+            {
+                if (out.capacity() - out.size() < 4096)
+                    out.reserve (juce::jmax ((size_t) 65536, out.capacity() * 2));
+                const auto used = out.size();
+                const auto room = out.capacity() - used;
+                out.resize (out.capacity());
+                stream.next_out = out.data() + used;
+                stream.avail_out = (uInt) room;
+                const int status = deflate (&stream, flush);
+                out.resize (used + room - stream.avail_out);
+                if (status == Z_STREAM_ERROR)
+                    return false;
+                if (flush == Z_FINISH ? status == Z_STREAM_END : (stream.avail_in == 0 && stream.avail_out > 0))
+                    return true;
+            }
+        }
 
         z_stream stream {};
-        if (deflateInit2 (&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            return band;
-        band.length = (uLong) (rowBytes * (size_t) (endRow - firstRow));
-        band.bytes.resize (deflateBound (&stream, band.length) + 64);
-        stream.next_out = band.bytes.data();
-        stream.avail_out = (uInt) band.bytes.size();
-
-        bool ok = true;
-        for (int y = firstRow; y < endRow && ok; ++y)
-        {
-            // A software RGB image holds each pixel as B, G, R.
-            const auto* source = pixels.getLinePointer (y);
-            for (int x = 0; x < pixels.width; ++x)
-            {
-                row[(size_t) (1 + 3 * x)] = source[3 * x + 2];
-                row[(size_t) (2 + 3 * x)] = source[3 * x + 1];
-                row[(size_t) (3 + 3 * x)] = source[3 * x];
-            }
-            band.adler = adler32 (band.adler, row.data(), (uInt) rowBytes);
-            stream.next_in = row.data();
-            stream.avail_in = (uInt) rowBytes;
-            const bool finalRow = y == endRow - 1;
-            const int flush = ! finalRow ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-            const int status = deflate (&stream, flush);
-            ok = stream.avail_in == 0 && (flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK);
-        }
-        band.bytes.resize (band.bytes.size() - stream.avail_out);
-        deflateEnd (&stream);
-        band.ok = ok;
-        return band;
-    }
+        bool ready = false;
+        std::vector<unsigned char> row;
+    };
 
     std::vector<CompressedBand> compressBands (const juce::Image& image)
     {
@@ -73,10 +106,11 @@ namespace
         std::atomic<int> next { 0 };
         auto work = [&]
         {
+            BandCompressor compressor;
             for (int b = next++; b < bandCount; b = next++)
-                bands[(size_t) b] = compressBand (pixels, b * kRowsPerBand, juce::jmin (height, (b + 1) * kRowsPerBand), b == bandCount - 1);
+                bands[(size_t) b] = compressor.compress (pixels, b * kRowsPerBand, juce::jmin (height, (b + 1) * kRowsPerBand), b == bandCount - 1);
         };
-        const int threads = juce::jlimit (1, bandCount, (int) std::thread::hardware_concurrency());
+        const int threads = juce::jlimit (1, juce::jmin (bandCount, kMostThreads), (int) std::thread::hardware_concurrency());
         std::vector<std::thread> helpers;
         for (int i = 1; i < threads; ++i)
             helpers.emplace_back (work);

@@ -37,8 +37,9 @@ void ReportQueue::add (size_t index, ReductionHistory history)
 void ReportQueue::work()
 {
     // The first picture would otherwise wait for the fonts to be found and
-    // their glyphs drawn.
-    drawReductionReport ({});
+    // their glyphs drawn. Every picture is drawn into the same memory.
+    juce::Image canvas;
+    drawReductionReport ({}, canvas);
 
     std::unique_lock<std::mutex> guard (lock);
     for (;;)
@@ -51,7 +52,8 @@ void ReportQueue::work()
         // The entry stays where it is while unlocked: std::map never moves its elements.
         auto& report = reports[index];
         guard.unlock();
-        auto png = encodePng (drawReductionReport (report.history));
+        drawReductionReport (report.history, canvas);
+        auto png = encodePng (canvas);
         guard.lock();
         report.png = std::move (png);
         report.done = true;

@@ -1,6 +1,7 @@
 #include "ReportWriter.h"
 
 #include "PngFile.h"
+#include "ReportFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -55,6 +56,16 @@ namespace
         while (spacePerBand * (float) step < spaceNeeded && step < bandCount)
             ++step;
         return step;
+    }
+
+    // The whole picture in the background colour, one row painted and copied.
+    void fillBackground (juce::Image& image)
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.setPixelColour (x, 0, kBackground);
+        for (int y = 1; y < pixels.height; ++y)
+            std::memcpy (pixels.getLinePointer (y), pixels.getLinePointer (0), (size_t) (pixels.width * pixels.pixelStride));
     }
 
     // The largest cut of every band over the blocks each pixel column covers.
@@ -115,7 +126,7 @@ namespace
     void drawBandLabels (juce::Graphics& g, const ReductionHistory& history)
     {
         const int bands = history.bandCount();
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         const int step = labelStep (bands, (float) kHeatMap.getHeight() / (float) juce::jmax (1, bands), 12.0f);
         for (int b = 0; b < bands; b += step)
@@ -126,7 +137,7 @@ namespace
                         juce::Justification::centredRight);
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("band", juce::Rectangle<int> (10, 34, 70, 14), juce::Justification::centredRight);
     }
 
@@ -146,7 +157,7 @@ namespace
     void drawTimeAxis (juce::Graphics& g, const ReductionHistory& history)
     {
         const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         if (seconds > 0.0)
         {
@@ -160,7 +171,7 @@ namespace
             }
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("time (s)", juce::Rectangle<int> (kHeatMap.getX(), kHeatMap.getBottom() + 22, kHeatMap.getWidth(), 14),
                     juce::Justification::centred);
     }
@@ -175,7 +186,7 @@ namespace
         }
         g.setColour (kDimInk);
         g.drawRect (area.expanded (1));
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         const double step = topDb / 3.0;
         for (int i = 0; i <= 3; ++i)
         {
@@ -185,7 +196,7 @@ namespace
                         juce::Rectangle<float> ((float) area.getRight() + 4.0f, y - 7.0f, 60.0f, 14.0f), juce::Justification::centredLeft);
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("cut", juce::Rectangle<int> (area.getX() - 10, area.getY() - 16, 60, 14), juce::Justification::centredLeft);
     }
 
@@ -194,7 +205,7 @@ namespace
         const auto area = kCurve.toFloat();
         g.setColour (kGrid);
         g.drawRect (kCurve);
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         for (int i = 0; i <= 3; ++i)
         {
             const double db = topDb / 3.0 * i;
@@ -217,7 +228,7 @@ namespace
             g.drawText (frequencyText (history.bandHz[(size_t) b]), juce::Rectangle<float> (xOf (b) - 24.0f, area.getBottom() + 4.0f, 48.0f, 14.0f),
                         juce::Justification::centred);
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("band frequency (Hz)", juce::Rectangle<int> (kCurve.getX(), kCurve.getBottom() + 22, kCurve.getWidth(), 14),
                     juce::Justification::centred);
 
@@ -236,7 +247,7 @@ namespace
             g.strokePath (curve, juce::PathStrokeType (2.0f));
         }
 
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.setColour (kMaximumColour);
         g.drawText ("maximum cut", juce::Rectangle<int> (kCurve.getRight() - 240, kCurve.getY() - 18, 110, 14), juce::Justification::centredRight);
         g.setColour (kAverageColour);
@@ -246,9 +257,9 @@ namespace
     void drawSettings (juce::Graphics& g, const ReductionHistory& history)
     {
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("Settings", kSettings.withHeight (14), juce::Justification::centredLeft);
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         constexpr int columns = 4, rowHeight = 12;
         const int rows = (int) (history.settings.size() + columns - 1) / columns;
@@ -267,9 +278,9 @@ namespace
     {
         const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
         g.setColour (kInk);
-        g.setFont (juce::Font (15.0f, juce::Font::bold));
+        g.setFont (reportFont (15.0f));
         g.drawText ("Gain reduction: " + history.input.getFileName(), juce::Rectangle<int> (20, 8, 760, 20), juce::Justification::centredLeft);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.setColour (kDimInk);
         g.drawText (juce::String (seconds, 2) + " s at " + juce::String (juce::roundToInt (history.sampleRate)) + " Hz, "
                         + juce::String (history.bandCount()) + " bands",
@@ -343,19 +354,27 @@ juce::String writeReductionCsv (const ReductionHistory& history, const juce::Fil
 
 juce::Image drawReductionReport (const ReductionHistory& history)
 {
+    juce::Image canvas;
+    drawReductionReport (history, canvas);
+    return canvas;
+}
+
+void drawReductionReport (const ReductionHistory& history, juce::Image& canvas)
+{
     // Not cleared: every pixel is painted.
-    juce::Image image (juce::Image::RGB, kReportWidth, kReportHeight, false, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.fillAll (kBackground);
+    if (! canvas.isValid() || canvas.getWidth() != kReportWidth || canvas.getHeight() != kReportHeight
+        || canvas.getFormat() != juce::Image::RGB || canvas.getReferenceCount() > 1)
+        canvas = juce::Image (juce::Image::RGB, kReportWidth, kReportHeight, false, juce::SoftwareImageType());
+    fillBackground (canvas);
+    juce::Graphics g (canvas);
     const double topDb = scaleTopDb (history);
     drawTitle (g, history);
-    drawHeatMap (image, history, topDb);
+    drawHeatMap (canvas, history, topDb);
     drawBandLabels (g, history);
     drawTimeAxis (g, history);
     drawColourScale (g, topDb);
     drawSummaryCurve (g, history, topDb);
     drawSettings (g, history);
-    return image;
 }
 
 juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file)

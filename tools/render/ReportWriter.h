@@ -37,6 +37,9 @@ namespace brimelrender
     // The picture: a heat map of every band's cut over time with a dB colour
     // scale, the average and maximum cut per band beneath it, and the settings.
     juce::Image drawReductionReport (const ReductionHistory& history);
+    // The same into "canvas", which is made anew only when it is not already
+    // a picture of the report's size that nothing else holds.
+    void drawReductionReport (const ReductionHistory& history, juce::Image& canvas);
     juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file);
 
     // Writes the report in the format its extension names.
