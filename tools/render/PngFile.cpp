@@ -45,6 +45,7 @@ namespace
             CompressedBand band;
             if (! ready || deflateReset (&stream) != Z_OK)
                 return band;
+            written = 0;
             const auto rowBytes = (size_t) pixels.width * 3 + 1;
             row.resize (rowBytes);
             row[0] = kNoFilter;
@@ -55,11 +56,12 @@ namespace
             {
                 // A software RGB image holds each pixel as B, G, R.
                 const auto* source = pixels.getLinePointer (y);
-                for (int x = 0; x < pixels.width; ++x)
+                auto* target = row.data() + 1;
+                for (int x = 0; x < pixels.width; ++x, source += 3, target += 3)
                 {
-                    row[(size_t) (1 + 3 * x)] = source[3 * x + 2];
-                    row[(size_t) (2 + 3 * x)] = source[3 * x + 1];
-                    row[(size_t) (3 + 3 * x)] = source[3 * x];
+                    target[0] = source[2];
+                    target[1] = source[1];
+                    target[2] = source[0];
                 }
                 band.adler = adler32 (band.adler, row.data(), (uInt) rowBytes);
                 const bool finalRow = y == endRow - 1;
@@ -70,30 +72,36 @@ namespace
         }
 
     private:
+        // Compresses "bytes" of the row into out, which grows as needed; the
+        // bytes it has not filled yet are never touched.
         bool feed (std::vector<unsigned char>& out, size_t bytes, int flush)
         {
             stream.next_in = row.data();
             stream.avail_in = (uInt) bytes;
             for (;;)
             {
-                if (out.capacity() - out.size() < 4096)
-                    out.reserve (juce::jmax ((size_t) 65536, out.capacity() * 2));
-                const auto used = out.size();
-                const auto room = out.capacity() - used;
-                out.resize (out.capacity());
-                stream.next_out = out.data() + used;
-                stream.avail_out = (uInt) room;
+                if (out.empty())
+                    out.resize (65536);
+                else if (written + 4096 > out.size())
+                    out.resize (out.size() * 2);
+                stream.next_out = out.data() + written;
+                stream.avail_out = (uInt) (out.size() - written);
                 const int status = deflate (&stream, flush);
-                out.resize (used + room - stream.avail_out);
+                written = out.size() - stream.avail_out;
                 if (status == Z_STREAM_ERROR)
                     return false;
                 if (flush == Z_FINISH ? status == Z_STREAM_END : (stream.avail_in == 0 && stream.avail_out > 0))
+                {
+                    if (flush != Z_NO_FLUSH)
+                        out.resize (written);
                     return true;
+                }
             }
         }
 
         z_stream stream {};
         bool ready = false;
+        size_t written = 0; // bytes of the band's output filled so far
         std::vector<unsigned char> row;
     };
 

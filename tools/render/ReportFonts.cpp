@@ -245,4 +245,12 @@ juce::Font reportFont (float height)
     static const juce::Typeface::Ptr typeface = makeBoldTypeface();
     return juce::Font (typeface).withHeight (height);
 }
+
+void loadReportGlyphs()
+{
+    juce::String printable;
+    for (juce::juce_wchar c = 32; c < 127; ++c)
+        printable << juce::String::charToString (c);
+    reportFont (12.0f).getStringWidthFloat (printable);
+}
 } // namespace brimelrender

@@ -1,6 +1,7 @@
 #include "ReportQueue.h"
 
 #include "PngFile.h"
+#include "ReportFonts.h"
 #include "ReportWriter.h"
 
 namespace brimelrender
@@ -37,28 +38,44 @@ void ReportQueue::add (size_t index, ReductionHistory history)
 void ReportQueue::work()
 {
     // The first picture would otherwise wait for the fonts to be found and
-    // their glyphs drawn. Every picture is drawn into the same memory.
-    juce::Image canvas;
-    drawReductionReport ({}, canvas);
+    // their glyphs drawn. Two canvases take turns: one picture is drawn
+    // while the one before it is still being encoded.
+    loadReportGlyphs();
+    juce::Image canvases[2];
+    drawReductionReport ({}, canvases[0]);
+    std::future<void> encodings[2];
+    int turn = 0;
 
     std::unique_lock<std::mutex> guard (lock);
     for (;;)
     {
         changed.wait (guard, [this] { return stopping || ! waiting.empty(); });
         if (stopping)
-            return;
+            break;
         const auto index = waiting.front();
         waiting.pop_front();
         // The entry stays where it is while unlocked: std::map never moves its elements.
         auto& report = reports[index];
         guard.unlock();
+        if (encodings[turn].valid())
+            encodings[turn].wait();
+        auto& canvas = canvases[turn];
         drawReductionReport (report.history, canvas);
-        auto png = encodePng (canvas);
+        encodings[turn] = std::async (std::launch::async, [this, &report, &canvas]
+        {
+            auto png = encodePng (canvas);
+            const std::lock_guard<std::mutex> encoded (lock);
+            report.png = std::move (png);
+            report.done = true;
+            changed.notify_all();
+        });
+        turn = 1 - turn;
         guard.lock();
-        report.png = std::move (png);
-        report.done = true;
-        changed.notify_all();
     }
+    guard.unlock();
+    for (auto& encoding : encodings)
+        if (encoding.valid())
+            encoding.wait();
 }
 
 juce::String ReportQueue::commit (size_t index, const juce::File& file)
