@@ -52,16 +52,22 @@ def write_wav (path, seconds):
         w.writeframes (second * seconds)
     return path
 
-def fastest (arguments):
-    best = float ("inf")
+def run_once (arguments):
+    start = time.perf_counter()
+    done = subprocess.run ([renderer] + arguments, stdout = subprocess.DEVNULL, stderr = subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit ("brimel-render failed (%d): %s" % (done.returncode, done.stderr.decode()))
+    return elapsed
+
+# The runs with and without the report take turns, so that a change in the
+# machine's load falls on both alike.
+def fastest_pair (plain_arguments, report_arguments):
+    plain, report = float ("inf"), float ("inf")
     for _ in range (runs):
-        start = time.perf_counter()
-        done = subprocess.run ([renderer] + arguments, stdout = subprocess.DEVNULL, stderr = subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-        if done.returncode != 0:
-            sys.exit ("brimel-render failed (%d): %s" % (done.returncode, done.stderr.decode()))
-        best = min (best, elapsed)
-    return best
+        plain = min (plain, run_once (plain_arguments))
+        report = min (report, run_once (report_arguments))
+    return plain, report
 
 common = ["--overwrite", "--quiet", "--tail", tail]
 cases = []
@@ -77,8 +83,7 @@ cases.append (("8 x 5 s", batch_arguments))
 print ("brimel-render, stereo 48 kHz, --tail %s, fastest of %d runs (wall clock of the whole process)" % (tail, runs))
 print ("%-10s %12s %14s %10s %8s" % ("input", "plain (ms)", "--report %s" % kind, "added", "share"))
 for name, arguments in cases:
-    plain = fastest (arguments + common)
-    report = fastest (arguments + common + ["--report", os.path.join (scratch, "report." + kind)])
+    plain, report = fastest_pair (arguments + common, arguments + common + ["--report", os.path.join (scratch, "report." + kind)])
     print ("%-10s %12.1f %14.1f %10.1f %7.1f %%" % (name, plain * 1000, report * 1000, (report - plain) * 1000,
                                                    100.0 * (report - plain) / plain))
 PYTHON
