@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What --report adds to a render: runs brimel-render on stereo 48 kHz files of
 # 1 s, 5 s, 30 s and 3 min, and on a batch of several 5 s files, with and
-# without a report, and prints the fastest wall-clock time of several runs of
-# the whole process for each and the report's share.
+# without a report, and prints the fastest wall-clock and processor time of
+# several runs of the whole process for each and the report's share.
 #
 #   bash bench/report-cost.sh [RUNS] [png|csv]
 #
@@ -23,7 +23,7 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch"
 
 python3 - "$renderer" "$scratch" "$runs" "$kind" "${BRIMEL_BENCH_TAIL:-0}" "${BRIMEL_BENCH_JOBS:-}" <<'PYTHON'
-import math, os, random, struct, subprocess, sys, time, wave
+import math, os, random, resource, struct, subprocess, sys, time, wave
 
 renderer, scratch, runs, kind, tail, jobs = sys.argv[1], sys.argv[2], int (sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6]
 rate = 48000
@@ -52,21 +52,25 @@ def write_wav (path, seconds):
         w.writeframes (second * seconds)
     return path
 
+# Wall-clock time and processor time (user and system, all threads) of one run.
 def run_once (arguments):
+    before = resource.getrusage (resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run ([renderer] + arguments, stdout = subprocess.DEVNULL, stderr = subprocess.PIPE)
     elapsed = time.perf_counter() - start
+    after = resource.getrusage (resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit ("brimel-render failed (%d): %s" % (done.returncode, done.stderr.decode()))
-    return elapsed
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
 
 # The runs with and without the report take turns, so that a change in the
-# machine's load falls on both alike.
+# machine's load falls on both alike. The fastest of each.
 def fastest_pair (plain_arguments, report_arguments):
-    plain, report = float ("inf"), float ("inf")
+    plain, report = [float ("inf")] * 2, [float ("inf")] * 2
     for _ in range (runs):
-        plain = min (plain, run_once (plain_arguments))
-        report = min (report, run_once (report_arguments))
+        plain = [min (a, b) for a, b in zip (plain, run_once (plain_arguments))]
+        report = [min (a, b) for a, b in zip (report, run_once (report_arguments))]
     return plain, report
 
 common = ["--overwrite", "--quiet", "--tail", tail]
@@ -80,10 +84,12 @@ if jobs:
     batch_arguments += ["--jobs", jobs]
 cases.append (("8 x 5 s", batch_arguments))
 
-print ("brimel-render, stereo 48 kHz, --tail %s, fastest of %d runs (wall clock of the whole process)" % (tail, runs))
-print ("%-10s %12s %14s %10s %8s" % ("input", "plain (ms)", "--report %s" % kind, "added", "share"))
+print ("brimel-render, stereo 48 kHz, --tail %s, fastest of %d runs of the whole process, in ms;" % (tail, runs))
+print ("wall clock, and processor time of all its threads (cpu)")
+print ("%-9s %8s %9s %7s %7s | %8s %9s %7s" % ("input", "plain", "--report", "added", "share", "cpu", "cpu rep.", "added"))
 for name, arguments in cases:
     plain, report = fastest_pair (arguments + common, arguments + common + ["--report", os.path.join (scratch, "report." + kind)])
-    print ("%-10s %12.1f %14.1f %10.1f %7.1f %%" % (name, plain * 1000, report * 1000, (report - plain) * 1000,
-                                                   100.0 * (report - plain) / plain))
+    print ("%-9s %8.1f %9.1f %7.1f %6.1f%% | %8.1f %9.1f %7.1f" % (name, plain[0] * 1000, report[0] * 1000, (report[0] - plain[0]) * 1000,
+                                                                100.0 * (report[0] - plain[0]) / plain[0],
+                                                                plain[1] * 1000, report[1] * 1000, (report[1] - plain[1]) * 1000))
 PYTHON

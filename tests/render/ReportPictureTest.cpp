@@ -111,8 +111,8 @@ TEST_P (ReportPng, DecodesToExactlyThePixelsGiven)
 INSTANTIATE_TEST_SUITE_P (Sizes, ReportPng,
                           ::testing::Values (PngCase { 1, 1 }, PngCase { 5, 3 }, PngCase { 300, 64 }, PngCase { 300, 65 },
                                              PngCase { 257, 333 }, PngCase { brimelrender::kReportWidth, brimelrender::kReportHeight }),
-                          [] (const ::testing::TestParamInfo<PngCase>& info)
-                          { return std::to_string (info.param.width) + "x" + std::to_string (info.param.height); });
+                          [] (const ::testing::TestParamInfo<PngCase>& size)
+                          { return std::to_string (size.param.width) + "x" + std::to_string (size.param.height); });
 
 TEST (ReportPng, WritesTheReportAsItsPixels)
 {

@@ -243,6 +243,8 @@ namespace
 juce::Font reportFont (float height)
 {
     static const juce::Typeface::Ptr typeface = makeBoldTypeface();
+    if (typeface == nullptr)
+        return juce::Font (height, juce::Font::bold);
     return juce::Font (typeface).withHeight (height);
 }
 

@@ -1,6 +1,5 @@
 #include "ReportWriter.h"
 
-#include "PngFile.h"
 #include "ReportFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -377,13 +376,4 @@ void drawReductionReport (const ReductionHistory& history, juce::Image& canvas)
     drawSettings (g, history);
 }
 
-juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file)
-{
-    return writePngFile (drawReductionReport (history), file);
-}
-
-juce::String writeReductionReport (const ReductionHistory& history, const juce::File& file)
-{
-    return file.hasFileExtension (".csv") ? writeReductionCsv (history, file) : writeReductionPng (history, file);
-}
 } // namespace brimelrender

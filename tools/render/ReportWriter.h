@@ -40,8 +40,4 @@ namespace brimelrender
     // The same into "canvas", which is made anew only when it is not already
     // a picture of the report's size that nothing else holds.
     void drawReductionReport (const ReductionHistory& history, juce::Image& canvas);
-    juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file);
-
-    // Writes the report in the format its extension names.
-    juce::String writeReductionReport (const ReductionHistory& history, const juce::File& file);
 }
