@@ -137,8 +137,9 @@ namespace
         return settings;
     }
 
-    // One recorder per file when a report is asked for; each hands its
-    // history to the report queue as soon as its file's audio is processed.
+    // One recorder per file when a report is asked for; each tells the report
+    // queue what it knows after the first block and hands it the history as
+    // soon as its file's audio is processed.
     std::vector<std::unique_ptr<ReductionRecorder>> attachRecorders (BatchPlan& plan, ReportQueue* reports)
     {
         std::vector<std::unique_ptr<ReductionRecorder>> recorders;
@@ -147,8 +148,10 @@ namespace
         for (auto& request : plan.requests)
         {
             const auto index = recorders.size();
-            recorders.push_back (std::make_unique<ReductionRecorder> (
-                request.input, [reports, index] (ReductionHistory history) { reports->add (index, std::move (history)); }));
+            ReductionSink sink;
+            sink.outlined = [reports, index] (const ReductionHistory& firstBlock, size_t blockCount) { reports->outline (index, firstBlock, blockCount); };
+            sink.completed = [reports, index] (ReductionHistory history) { reports->add (index, std::move (history)); };
+            recorders.push_back (std::make_unique<ReductionRecorder> (request.input, request.frames, std::move (sink)));
             request.observer = recorders.back().get();
         }
         return recorders;

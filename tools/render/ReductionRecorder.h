@@ -30,16 +30,24 @@ namespace brimelrender
         double maximumDb (int band) const noexcept;
     };
 
+    // Where a recorder tells what it has, on the rendering thread.
+    struct ReductionSink
+    {
+        // After the first block: everything but the cuts is known, and how
+        // many blocks there will be.
+        std::function<void (const ReductionHistory& firstBlock, size_t blockCount)> outlined;
+        // After the last block: the whole history (the recorder's is then empty).
+        std::function<void (ReductionHistory)> completed;
+    };
+
     // Collects a ReductionHistory while a file renders. It turns on the
     // engine's reduction hold meters (the ones the display shows) and empties
     // them after every block, exactly as the display does once per frame.
-    // When the last block is processed the history is handed to "complete",
-    // if given, on the rendering thread; history() is then empty.
     class ReductionRecorder final : public RenderObserver
     {
     public:
-        using Completion = std::function<void (ReductionHistory)>;
-        explicit ReductionRecorder (juce::File inputFile, Completion complete = {});
+        // "frames": the sample frames the render will process.
+        explicit ReductionRecorder (juce::File inputFile, juce::int64 frames = 0, ReductionSink sink = {});
 
         void prepared (juce::AudioProcessor& processor, double sampleRate) override;
         void processed (juce::AudioProcessor& processor, int frames) override;
@@ -51,7 +59,8 @@ namespace brimelrender
         void readGrid (juce::AudioProcessor& processor);
 
         ReductionHistory recorded;
-        Completion completion;
+        size_t blocksToCome = 0;
+        ReductionSink listener;
         int lastGridSeq = -1;
     };
 }

@@ -6,6 +6,14 @@
 
 namespace brimelrender
 {
+namespace
+{
+    // Outlines drawn ahead of their files' ends: each holds a canvas of 3 MB.
+    constexpr int kMostOutlinesAhead = 4;
+    // Pictures being encoded while the next is drawn.
+    constexpr size_t kMostEncodings = 2;
+}
+
 ReportQueue::ReportQueue (bool pictures)
     : drawsPictures (pictures)
 {
@@ -24,13 +32,29 @@ ReportQueue::~ReportQueue()
         worker.join();
 }
 
+void ReportQueue::outline (size_t index, const ReductionHistory& firstBlock, size_t blockCount)
+{
+    if (! drawsPictures)
+        return;
+    auto outline = firstBlock;
+    outline.blocks.clear();
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto& report = reports[index];
+        report.outline = std::move (outline);
+        report.blockCount = blockCount;
+        waiting.push_back ({ index, true });
+    }
+    changed.notify_all();
+}
+
 void ReportQueue::add (size_t index, ReductionHistory history)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
         reports[index].history = std::move (history);
         if (drawsPictures)
-            waiting.push_back (index);
+            waiting.push_back ({ index, false });
     }
     changed.notify_all();
 }
@@ -38,44 +62,82 @@ void ReportQueue::add (size_t index, ReductionHistory history)
 void ReportQueue::work()
 {
     // The first picture would otherwise wait for the fonts to be found and
-    // their glyphs drawn. Two canvases take turns: one picture is drawn
-    // while the one before it is still being encoded.
+    // their glyphs drawn.
     loadReportGlyphs();
-    juce::Image canvases[2];
-    drawReductionReport ({}, canvases[0]);
-    std::future<void> encodings[2];
-    int turn = 0;
+    juce::Image canvas;
+    drawReductionReport ({}, canvas);
 
+    std::deque<std::future<void>> encodings;
     std::unique_lock<std::mutex> guard (lock);
+    spareCanvases.push_back (std::move (canvas));
     for (;;)
     {
         changed.wait (guard, [this] { return stopping || ! waiting.empty(); });
         if (stopping)
             break;
-        const auto index = waiting.front();
+        const auto job = waiting.front();
         waiting.pop_front();
         // The entry stays where it is while unlocked: std::map never moves its elements.
-        auto& report = reports[index];
+        auto& report = reports[job.index];
+        const bool drawOutlineNow = job.outlineOnly && outlinesHeld < kMostOutlinesAhead;
+        if (drawOutlineNow)
+            ++outlinesHeld;
         guard.unlock();
-        if (encodings[turn].valid())
-            encodings[turn].wait();
-        auto& canvas = canvases[turn];
-        drawReductionReport (report.history, canvas);
-        encodings[turn] = std::async (std::launch::async, [this, &report, &canvas]
-        {
-            auto png = encodePng (canvas);
-            const std::lock_guard<std::mutex> encoded (lock);
-            report.png = std::move (png);
-            report.done = true;
-            changed.notify_all();
-        });
-        turn = 1 - turn;
+        if (drawOutlineNow)
+            drawOutline (report);
+        else if (! job.outlineOnly)
+            drawPicture (report, encodings);
         guard.lock();
     }
     guard.unlock();
     for (auto& encoding : encodings)
-        if (encoding.valid())
-            encoding.wait();
+        encoding.wait();
+}
+
+juce::Image ReportQueue::takeCanvas()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (spareCanvases.empty())
+        return {};
+    auto canvas = spareCanvases.back();
+    spareCanvases.pop_back();
+    return canvas;
+}
+
+void ReportQueue::drawOutline (Report& report)
+{
+    report.canvas = takeCanvas();
+    drawReportOutline (report.outline, report.blockCount, report.canvas);
+    report.outlined = true;
+}
+
+void ReportQueue::drawPicture (Report& report, std::deque<std::future<void>>& encodings)
+{
+    if (report.outlined && outlineFits (report.outline, report.blockCount, report.history))
+        drawReportCuts (report.history, report.canvas);
+    else
+    {
+        if (! report.canvas.isValid())
+            report.canvas = takeCanvas();
+        drawReductionReport (report.history, report.canvas);
+    }
+
+    while (encodings.size() >= kMostEncodings)
+    {
+        encodings.front().wait();
+        encodings.pop_front();
+    }
+    encodings.push_back (std::async (std::launch::async, [this, &report]
+    {
+        auto png = encodePng (report.canvas);
+        const std::lock_guard<std::mutex> guard (lock);
+        report.png = std::move (png);
+        report.done = true;
+        spareCanvases.push_back (std::exchange (report.canvas, juce::Image()));
+        if (report.outlined)
+            --outlinesHeld;
+        changed.notify_all();
+    }));
 }
 
 juce::String ReportQueue::commit (size_t index, const juce::File& file)

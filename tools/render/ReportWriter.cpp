@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 
 namespace brimelrender
 {
@@ -153,9 +154,8 @@ namespace
         return 1200.0;
     }
 
-    void drawTimeAxis (juce::Graphics& g, const ReductionHistory& history)
+    void drawTimeAxis (juce::Graphics& g, double seconds)
     {
-        const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
         g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         if (seconds > 0.0)
@@ -273,9 +273,8 @@ namespace
         }
     }
 
-    void drawTitle (juce::Graphics& g, const ReductionHistory& history)
+    void drawTitle (juce::Graphics& g, const ReductionHistory& history, double seconds)
     {
-        const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
         g.setColour (kInk);
         g.setFont (reportFont (15.0f));
         g.drawText ("Gain reduction: " + history.input.getFileName(), juce::Rectangle<int> (20, 8, 760, 20), juce::Justification::centredLeft);
@@ -360,20 +359,40 @@ juce::Image drawReductionReport (const ReductionHistory& history)
 
 void drawReductionReport (const ReductionHistory& history, juce::Image& canvas)
 {
+    drawReportOutline (history, history.blocks.size(), canvas);
+    drawReportCuts (history, canvas);
+}
+
+void drawReportOutline (const ReductionHistory& outline, size_t blockCount, juce::Image& canvas)
+{
     // Not cleared: every pixel is painted.
     if (! canvas.isValid() || canvas.getWidth() != kReportWidth || canvas.getHeight() != kReportHeight
         || canvas.getFormat() != juce::Image::RGB || canvas.getReferenceCount() > 1)
         canvas = juce::Image (juce::Image::RGB, kReportWidth, kReportHeight, false, juce::SoftwareImageType());
     fillBackground (canvas);
     juce::Graphics g (canvas);
+    const double seconds = (double) blockCount * outline.secondsPerBlock;
+    drawTitle (g, outline, seconds);
+    drawBandLabels (g, outline);
+    drawTimeAxis (g, seconds);
+    drawSettings (g, outline);
+}
+
+void drawReportCuts (const ReductionHistory& history, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
     const double topDb = scaleTopDb (history);
-    drawTitle (g, history);
     drawHeatMap (canvas, history, topDb);
-    drawBandLabels (g, history);
-    drawTimeAxis (g, history);
     drawColourScale (g, topDb);
     drawSummaryCurve (g, history, topDb);
-    drawSettings (g, history);
+}
+
+bool outlineFits (const ReductionHistory& outline, size_t blockCount, const ReductionHistory& history)
+{
+    const auto sameSettings = std::equal (outline.settings.begin(), outline.settings.end(), history.settings.begin(), history.settings.end(),
+                                          [] (const SettingText& a, const SettingText& b) { return a.name == b.name && a.value == b.value; });
+    return blockCount == history.blocks.size() && outline.input == history.input && outline.sampleRate == history.sampleRate
+           && outline.secondsPerBlock == history.secondsPerBlock && outline.bandHz == history.bandHz && sameSettings;
 }
 
 } // namespace brimelrender
