@@ -3,7 +3,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <optional>
 #include <tuple>
 
 namespace brimelrender
@@ -13,11 +12,12 @@ namespace
     // Kerning partners are looked for below this character (the end of Latin Extended-B).
     constexpr FT_ULong kLastKerningPartner = 0x024f;
 
-    struct FaceLocation
+    struct KnownFace
     {
         juce::File file;
         int index = 0;
-        juce::String style;
+        juce::String family, style;
+        bool sansSerif = false, monospaced = false;
     };
 
     // Where the framework looks for fonts: $JUCE_FONT_PATH, else the folders
@@ -67,11 +67,19 @@ namespace
         return 5;
     }
 
-    // The face the framework opens for this family and style: the first of
-    // that family in its order with the style, else "Regular", else any style.
-    std::optional<FaceLocation> findFace (FT_Library library, const juce::String& family, const juce::String& style)
+    bool isSansSerifFamily (const juce::String& family)
     {
-        std::vector<FaceLocation> faces;
+        for (const char* name : { "Sans", "Verdana", "Arial", "Ubuntu" })
+            if (family.containsIgnoreCase (name))
+                return true;
+        return false;
+    }
+
+    // Every scalable face in the framework's font folders, in the order the
+    // framework keeps them.
+    std::vector<KnownFace> scanFaces (FT_Library library)
+    {
+        std::vector<KnownFace> faces;
         for (const auto& folder : fontFolders())
             for (const auto& entry : juce::RangedDirectoryIterator (juce::File::getCurrentWorkingDirectory().getChildFile (folder), true))
             {
@@ -85,23 +93,65 @@ namespace
                         continue;
                     if (index == 0)
                         count = (int) face->num_faces;
-                    if ((face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && family == juce::String (face->family_name))
-                        faces.push_back ({ entry.getFile(), index, juce::String (face->style_name) });
+                    if ((face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
+                    {
+                        const juce::String family (face->family_name);
+                        faces.push_back ({ entry.getFile(), index, family, juce::String (face->style_name), isSansSerifFamily (family),
+                                           (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0 });
+                    }
                     FT_Done_Face (face);
                 }
             }
-        std::sort (faces.begin(), faces.end(), [] (const FaceLocation& a, const FaceLocation& b)
+        std::sort (faces.begin(), faces.end(), [] (const KnownFace& a, const KnownFace& b)
         {
-            return std::make_tuple (styleOrder (a.style), a.style, a.index, a.file)
-                 < std::make_tuple (styleOrder (b.style), b.style, b.index, b.file);
+            const auto key = [] (const KnownFace& f)
+            { return std::make_tuple (f.family, styleOrder (f.style), f.style, f.sansSerif, f.monospaced, f.index, f.file); };
+            return key (a) < key (b);
         });
-        for (const auto& wanted : { style, juce::String ("Regular") })
+        return faces;
+    }
+
+    // The family the framework draws its default sans-serif text in.
+    juce::String defaultSansSerifFamily (const std::vector<KnownFace>& faces)
+    {
+        juce::StringArray names;
+        for (const auto& face : faces)
+            if (face.sansSerif)
+                names.addIfNotAlreadyThere (face.family);
+        const juce::StringArray choices { "Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans", "Sans" };
+        for (const auto& choice : choices)
+            if (names.contains (choice, true))
+                return choice;
+        for (const auto& choice : choices)
+            for (const auto& name : names)
+                if (name.startsWithIgnoreCase (choice))
+                    return name;
+        for (const auto& choice : choices)
+            for (const auto& name : names)
+                if (name.containsIgnoreCase (choice))
+                    return name;
+        return names[0];
+    }
+
+    // The style the framework asks for: this one when the family has it, else its first.
+    juce::String styleOf (const std::vector<KnownFace>& faces, const juce::String& family, const juce::String& wanted)
+    {
+        juce::StringArray styles;
+        for (const auto& face : faces)
+            if (face.family == family)
+                styles.addIfNotAlreadyThere (face.style);
+        return styles.contains (wanted) ? wanted : styles[0];
+    }
+
+    // The face the framework opens for this family and style: the first with
+    // the style, else "Regular", else any style.
+    const KnownFace* findFace (const std::vector<KnownFace>& faces, const juce::String& family, const juce::String& style)
+    {
+        for (const auto& wanted : { style, juce::String ("Regular"), juce::String() })
             for (const auto& face : faces)
-                if (face.style.equalsIgnoreCase (wanted))
-                    return face;
-        if (! faces.empty())
-            return faces.front();
-        return std::nullopt;
+                if (face.family == family && (wanted.isEmpty() || face.style.equalsIgnoreCase (wanted)))
+                    return &face;
+        return nullptr;
     }
 
     // A glyph outline as the framework converts it (units of the font's height, y down).
@@ -221,22 +271,25 @@ namespace
         FT_Face face;
     };
 
-    // The quick typeface for the framework's bold sans-serif, or the
-    // framework's own when its face cannot be found again.
+    // The quick typeface for the framework's bold default sans-serif, found
+    // as the framework finds it; the framework's own when there is none.
     juce::Typeface::Ptr makeBoldTypeface()
     {
-        auto framework = juce::Font (12.0f, juce::Font::bold).getTypefacePtr();
         FT_Library library = nullptr;
-        if (framework == nullptr || FT_Init_FreeType (&library) != 0)
-            return framework;
-        if (const auto location = findFace (library, framework->getName(), framework->getStyle()))
+        if (FT_Init_FreeType (&library) == 0)
         {
-            FT_Face face = nullptr;
-            if (FT_New_Face (library, location->file.getFullPathName().toRawUTF8(), location->index, &face) == 0)
-                return new QuickTypeface (library, face, framework->getName(), framework->getStyle());
+            const auto faces = scanFaces (library);
+            const auto family = defaultSansSerifFamily (faces);
+            const auto style = styleOf (faces, family, "Bold");
+            if (const auto* known = findFace (faces, family, style))
+            {
+                FT_Face face = nullptr;
+                if (FT_New_Face (library, known->file.getFullPathName().toRawUTF8(), known->index, &face) == 0)
+                    return new QuickTypeface (library, face, family, style);
+            }
+            FT_Done_FreeType (library);
         }
-        FT_Done_FreeType (library);
-        return framework;
+        return juce::Font (12.0f, juce::Font::bold).getTypefacePtr();
     }
 } // namespace
 
@@ -248,11 +301,4 @@ juce::Font reportFont (float height)
     return juce::Font (typeface).withHeight (height);
 }
 
-void loadReportGlyphs()
-{
-    juce::String printable;
-    for (juce::juce_wchar c = 32; c < 127; ++c)
-        printable << juce::String::charToString (c);
-    reportFont (12.0f).getStringWidthFloat (printable);
-}
 } // namespace brimelrender

@@ -13,7 +13,4 @@ namespace brimelrender
     // ready in a few milliseconds. (Kerning against characters beyond them is
     // left out.) Glyphs load on first use: draw with it on one thread at a time.
     juce::Font reportFont (float height);
-
-    // Loads the glyphs of every printable ASCII character ahead of the first report.
-    void loadReportGlyphs();
 }

@@ -61,11 +61,10 @@ void ReportQueue::add (size_t index, ReductionHistory history)
 
 void ReportQueue::work()
 {
-    // The first picture would otherwise wait for the fonts to be found and
-    // their glyphs drawn.
-    loadReportGlyphs();
-    juce::Image canvas;
-    drawReductionReport ({}, canvas);
+    // The fonts are found and a canvas is made (its memory touched) before
+    // the first outline arrives; the outline then loads the glyphs it needs.
+    reportFont (12.0f);
+    juce::Image canvas (juce::Image::RGB, kReportWidth, kReportHeight, true, juce::SoftwareImageType());
 
     std::deque<std::future<void>> encodings;
     std::unique_lock<std::mutex> guard (lock);
