@@ -3,7 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace brimelrender
 {
@@ -20,6 +22,27 @@ namespace
         bool sansSerif = false, monospaced = false;
     };
 
+    // The <dir> folders of a fontconfig file, those under the XDG data folder resolved.
+    juce::StringArray foldersNamedIn (const juce::XmlElement& fontsConf)
+    {
+        juce::StringArray folders;
+        for (auto* dir : fontsConf.getChildWithTagNameIterator ("dir"))
+        {
+            auto folder = dir->getAllSubText().trim();
+            if (folder.isEmpty())
+                continue;
+            if (dir->getStringAttribute ("prefix") == "xdg")
+            {
+                auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+                if (dataHome.trimStart().isEmpty())
+                    dataHome = "~/.local/share";
+                folder = juce::File (dataHome).getChildFile (folder).getFullPathName();
+            }
+            folders.add (folder);
+        }
+        return folders;
+    }
+
     // Where the framework looks for fonts: $JUCE_FONT_PATH, else the folders
     // fontconfig's main file names.
     juce::StringArray fontFolders()
@@ -28,28 +51,13 @@ namespace
         folders.addTokens (juce::SystemStats::getEnvironmentVariable ("JUCE_FONT_PATH", {}), ";,", "");
         folders.removeEmptyStrings (true);
         if (folders.isEmpty())
-        {
             for (const char* path : { "/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf", "/usr/local/etc/fonts/fonts.conf",
                                       "/usr/share/defaults/fonts/fonts.conf" })
                 if (auto xml = juce::parseXML (juce::File (path)))
                 {
-                    for (auto* e : xml->getChildWithTagNameIterator ("dir"))
-                    {
-                        auto folder = e->getAllSubText().trim();
-                        if (folder.isEmpty())
-                            continue;
-                        if (e->getStringAttribute ("prefix") == "xdg")
-                        {
-                            auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-                            if (dataHome.trimStart().isEmpty())
-                                dataHome = "~/.local/share";
-                            folder = juce::File (dataHome).getChildFile (folder).getFullPathName();
-                        }
-                        folders.add (folder);
-                    }
+                    folders = foldersNamedIn (*xml);
                     break;
                 }
-        }
         if (folders.isEmpty())
             folders.add ("/usr/X11R6/lib/X11/fonts");
         folders.removeDuplicates (false);
