@@ -9,7 +9,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libflac-dev libpng-dev
+  libflac-dev zlib1g-dev
   lv2-dev sordi lilv-utils jalv
   # Other LV2 plug-ins, as on a user's machine: the checks must find this one among them.
   calf-plugins x42-plugins zam-plugins lsp-plugins-lv2

@@ -186,3 +186,21 @@ TEST_F (ReductionReport, SeveralInputsGetOneReportEachAndABadNameIsAUsageError)
     EXPECT_EQ (wrong.exitCode, 2);
     EXPECT_TRUE (wrong.output.contains (".png or .csv")) << wrong.output;
 }
+
+// The pictures are made beside the renders but reach the disk only after the
+// batch: a report that cannot be written is an error for its file alone, told
+// once, and the rendered audio stays.
+TEST_F (ReductionReport, AReportThatCannotBeWrittenFailsTheRunAndKeepsTheAudio)
+{
+    for (const auto* name : { "report.png", "report.csv" })
+    {
+        const auto missing = scratch.file ("no such folder").getChildFile (name);
+        writeAudio (scratch.file ("in.wav"), input, kRate, 16);
+        const auto run = runRenderer ({ scratch.file ("in.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName(),
+                                        "--overwrite", "--tail", "0", "--report", missing.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << name;
+        EXPECT_EQ (run.output.trim(), "brimel-render: error: cannot write the report '" + missing.getFullPathName() + "'") << run.output;
+        EXPECT_TRUE (scratch.file ("out.wav").existsAsFile()) << name;
+        EXPECT_FALSE (missing.getParentDirectory().exists()) << name;
+    }
+}

@@ -262,6 +262,8 @@ RenderResult renderFile (const RenderRequest& request,
             return failure ("writing '" + request.output.getFullPathName() + "' failed (disk full or no permission?)");
         framesDone += frames;
     }
+    if (request.observer != nullptr)
+        request.observer->allProcessed();
 
     const int keptTail = (int) lastAudibleFrame (tail, tailFrames, silenceThreshold (outputFormat)) + 1;
     if (keptTail > 0)

@@ -18,6 +18,7 @@ namespace brimelrender
         virtual ~RenderObserver() = default;
         virtual void prepared (juce::AudioProcessor& processor, double sampleRate) = 0;
         virtual void processed (juce::AudioProcessor& processor, int frames) = 0; // after each block
+        virtual void allProcessed() {} // after the last block; the output may still fail to be written
     };
 
     struct RenderRequest

@@ -5,11 +5,11 @@
 #include "ParameterValues.h"
 #include "PluginProcessor.h"
 #include "PresetLoading.h"
+#include "ReportQueue.h"
 #include "ReportWriter.h"
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 namespace
 {
@@ -137,15 +137,21 @@ namespace
         return settings;
     }
 
-    // One recorder per file when a report is asked for.
-    std::vector<std::unique_ptr<ReductionRecorder>> attachRecorders (const RenderOptions& options, BatchPlan& plan)
+    // One recorder per file when a report is asked for; each tells the report
+    // queue what it knows after the first block and hands it the history as
+    // soon as its file's audio is processed.
+    std::vector<std::unique_ptr<ReductionRecorder>> attachRecorders (BatchPlan& plan, ReportQueue* reports)
     {
         std::vector<std::unique_ptr<ReductionRecorder>> recorders;
-        if (! options.report.has_value())
+        if (reports == nullptr)
             return recorders;
         for (auto& request : plan.requests)
         {
-            recorders.push_back (std::make_unique<ReductionRecorder> (request.input));
+            const auto index = recorders.size();
+            ReductionSink sink;
+            sink.outlined = [reports, index] (const ReductionHistory& firstBlock, size_t blockCount) { reports->outline (index, firstBlock, blockCount); };
+            sink.completed = [reports, index] (ReductionHistory history) { reports->add (index, std::move (history)); };
+            recorders.push_back (std::make_unique<ReductionRecorder> (request.input, request.frames, std::move (sink)));
             request.observer = recorders.back().get();
         }
         return recorders;
@@ -153,15 +159,15 @@ namespace
 
     // A report for every file that was rendered; false when one could not be written.
     bool writeReports (const RenderOptions& options, const BatchPlan& plan, const BatchOutcome& outcome,
-                       const std::vector<std::unique_ptr<ReductionRecorder>>& recorders, Console& console)
+                       ReportQueue& reports, Console& console)
     {
         bool allWritten = true;
-        for (size_t i = 0; i < recorders.size(); ++i)
+        for (size_t i = 0; i < plan.requests.size(); ++i)
         {
             if (outcome.statuses[i] != RenderResult::Status::rendered)
                 continue;
             const auto file = reportFileFor (*options.report, plan.requests[i].input, plan.requests.size() > 1);
-            if (const auto error = writeReductionReport (recorders[i]->history(), file); error.isNotEmpty())
+            if (const auto error = reports.commit (i, file); error.isNotEmpty())
             {
                 console.error (error);
                 allWritten = false;
@@ -210,6 +216,11 @@ namespace
             return 0;
         }
 
+        // Started first so that the fonts load while the batch is set up.
+        std::unique_ptr<ReportQueue> reports;
+        if (options.report.has_value())
+            reports = std::make_unique<ReportQueue> (options.report->hasFileExtension (".png"));
+
         const auto settings = resolveSettings (options, console);
         if (settings.exitCode != 0)
             return settings.exitCode;
@@ -239,24 +250,18 @@ namespace
         for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
             std::signal (signalNumber, requestCancel);
 
-        auto recorders = attachRecorders (options, plan);
+        auto recorders = attachRecorders (plan, reports.get());
         MessageThreadProcessors processors (settings.parameterValues);
         const int jobs = options.jobs > 0 ? options.jobs : defaultJobCount();
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
-        // The first picture pays for loading the fonts; that happens beside the render.
-        std::thread reportWarmUp;
-        if (options.report.has_value() && options.report->hasFileExtension (".png"))
-            reportWarmUp = std::thread ([] { drawReductionReport ({}); });
         const auto outcome = runBatch (plan, processors, formats, jobs, console, gCancelRequested);
-        if (reportWarmUp.joinable())
-            reportWarmUp.join();
 
         if (outcome.cancelled)
         {
             console.error ("interrupted; unfinished outputs were removed");
             return kExitInterrupted;
         }
-        const bool reportsWritten = writeReports (options, plan, outcome, recorders, console);
+        const bool reportsWritten = reports == nullptr || writeReports (options, plan, outcome, *reports, console);
         if (console.showsProgress())
             console.note ("rendered " + juce::String (outcome.rendered) + " of " + juce::String (plan.requests.size())
                           + (plan.requests.size() == 1 ? " file" : " files") + " in "

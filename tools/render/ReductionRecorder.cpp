@@ -4,6 +4,7 @@
 #include "display/BandGridSnapshot.h"
 
 #include <cmath>
+#include <utility>
 
 namespace brimelrender
 {
@@ -55,9 +56,17 @@ double ReductionHistory::maximumDb (int band) const noexcept
     return peak;
 }
 
-ReductionRecorder::ReductionRecorder (juce::File inputFile)
+ReductionRecorder::ReductionRecorder (juce::File inputFile, juce::int64 frames, ReductionSink sink)
+    : blocksToCome ((size_t) ((juce::jmax ((juce::int64) 0, frames) + kRenderBlockSize - 1) / kRenderBlockSize)),
+      listener (std::move (sink))
 {
     recorded.input = std::move (inputFile);
+}
+
+void ReductionRecorder::allProcessed()
+{
+    if (listener.completed)
+        listener.completed (std::exchange (recorded, ReductionHistory {}));
 }
 
 void ReductionRecorder::prepared (juce::AudioProcessor& processor, double sampleRate)
@@ -86,6 +95,8 @@ void ReductionRecorder::processed (juce::AudioProcessor& processor, int)
     for (int b = 0; b < recorded.bandCount(); ++b)
         column[(size_t) b] = juce::jmax (0.0f, engine->grHoldDb[b].exchange (0.0f, std::memory_order_relaxed));
     recorded.blocks.push_back (std::move (column));
+    if (recorded.blocks.size() == 1 && listener.outlined)
+        listener.outlined (recorded, blocksToCome);
 }
 
 void ReductionRecorder::readGrid (juce::AudioProcessor& processor)

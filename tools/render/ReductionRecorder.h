@@ -2,6 +2,7 @@
 
 #include "FileRenderer.h"
 
+#include <functional>
 #include <vector>
 
 namespace brimelrender
@@ -29,16 +30,28 @@ namespace brimelrender
         double maximumDb (int band) const noexcept;
     };
 
+    // Where a recorder tells what it has, on the rendering thread.
+    struct ReductionSink
+    {
+        // After the first block: everything but the cuts is known, and how
+        // many blocks there will be.
+        std::function<void (const ReductionHistory& firstBlock, size_t blockCount)> outlined;
+        // After the last block: the whole history (the recorder's is then empty).
+        std::function<void (ReductionHistory)> completed;
+    };
+
     // Collects a ReductionHistory while a file renders. It turns on the
     // engine's reduction hold meters (the ones the display shows) and empties
     // them after every block, exactly as the display does once per frame.
     class ReductionRecorder final : public RenderObserver
     {
     public:
-        explicit ReductionRecorder (juce::File inputFile);
+        // "frames": the sample frames the render will process.
+        explicit ReductionRecorder (juce::File inputFile, juce::int64 frames = 0, ReductionSink sink = {});
 
         void prepared (juce::AudioProcessor& processor, double sampleRate) override;
         void processed (juce::AudioProcessor& processor, int frames) override;
+        void allProcessed() override;
 
         const ReductionHistory& history() const noexcept { return recorded; }
 
@@ -46,6 +59,8 @@ namespace brimelrender
         void readGrid (juce::AudioProcessor& processor);
 
         ReductionHistory recorded;
+        size_t blocksToCome = 0;
+        ReductionSink listener;
         int lastGridSeq = -1;
     };
 }

@@ -1,10 +1,12 @@
 #include "ReportWriter.h"
 
-#include "PngFile.h"
+#include "ReportFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brimelrender
 {
@@ -56,35 +58,66 @@ namespace
         return step;
     }
 
-    // Written straight into the pixels: one colour per pixel column and band,
-    // the largest cut of the blocks that column covers.
-    void drawHeatMap (juce::Image& image, const ReductionHistory& history, double topDb)
+    // The whole picture in the background colour, one row painted and copied.
+    void fillBackground (juce::Image& image)
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.setPixelColour (x, 0, kBackground);
+        for (int y = 1; y < pixels.height; ++y)
+            std::memcpy (pixels.getLinePointer (y), pixels.getLinePointer (0), (size_t) (pixels.width * pixels.pixelStride));
+    }
+
+    // The largest cut of every band over the blocks each pixel column covers.
+    std::vector<std::vector<float>> cutsPerColumn (const ReductionHistory& history)
     {
         const int bands = history.bandCount();
         const auto blocks = history.blocks.size();
-        juce::Image::BitmapData pixels (image, kHeatMap.getX(), kHeatMap.getY(), kHeatMap.getWidth(), kHeatMap.getHeight(),
-                                        juce::Image::BitmapData::writeOnly);
-        std::vector<float> cuts ((size_t) juce::jmax (1, bands));
+        const int width = kHeatMap.getWidth();
+        std::vector<std::vector<float>> columns ((size_t) width, std::vector<float> ((size_t) juce::jmax (1, bands), 0.0f));
+        if (blocks == 0)
+            return columns;
+        for (int x = 0; x < width; ++x)
+        {
+            auto& cuts = columns[(size_t) x];
+            const auto first = (size_t) ((double) x * (double) blocks / width);
+            const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / width));
+            for (auto block = first; block < juce::jmin (last, blocks); ++block)
+                for (int b = 0; b < bands; ++b)
+                    cuts[(size_t) b] = juce::jmax (cuts[(size_t) b], history.cutDb (block, b));
+        }
+        return columns;
+    }
+
+    // Written straight into the pixels: one colour per pixel column and band.
+    // Every pixel row of a band is the same, so each band's row is worked out
+    // once and copied.
+    void drawHeatMap (juce::Image& image, const ReductionHistory& history, double topDb)
+    {
+        const int bands = history.bandCount();
+        const int width = kHeatMap.getWidth(), height = kHeatMap.getHeight();
+        juce::Image::BitmapData pixels (image, kHeatMap.getX(), kHeatMap.getY(), width, height, juce::Image::BitmapData::writeOnly);
         constexpr int paletteSteps = 256;
         juce::Colour palette[paletteSteps];
         for (int i = 0; i < paletteSteps; ++i)
             palette[i] = heatColour (i / (double) (paletteSteps - 1));
-        for (int x = 0; x < kHeatMap.getWidth(); ++x)
+
+        const auto columns = cutsPerColumn (history);
+        const auto rowBytes = (size_t) (width * pixels.pixelStride);
+        int previousBand = -1;
+        for (int y = 0; y < height; ++y)
         {
-            std::fill (cuts.begin(), cuts.end(), 0.0f);
-            if (blocks > 0)
+            // The lowest band at the bottom.
+            const int band = bands > 0 ? juce::jlimit (0, bands - 1, (height - 1 - y) * bands / height) : 0;
+            if (band == previousBand)
             {
-                const auto first = (size_t) ((double) x * (double) blocks / kHeatMap.getWidth());
-                const auto last = juce::jmax (first + 1, (size_t) ((double) (x + 1) * (double) blocks / kHeatMap.getWidth()));
-                for (auto block = first; block < juce::jmin (last, blocks); ++block)
-                    for (int b = 0; b < bands; ++b)
-                        cuts[(size_t) b] = juce::jmax (cuts[(size_t) b], history.cutDb (block, b));
+                std::memcpy (pixels.getLinePointer (y), pixels.getLinePointer (y - 1), rowBytes);
+                continue;
             }
-            for (int y = 0; y < kHeatMap.getHeight(); ++y)
+            previousBand = band;
+            for (int x = 0; x < width; ++x)
             {
-                // The lowest band at the bottom.
-                const int band = bands > 0 ? juce::jlimit (0, bands - 1, (kHeatMap.getHeight() - 1 - y) * bands / kHeatMap.getHeight()) : 0;
-                const double fraction = bands > 0 ? juce::jlimit (0.0, 1.0, cuts[(size_t) band] / topDb) : 0.0;
+                const double fraction = bands > 0 ? juce::jlimit (0.0, 1.0, columns[(size_t) x][(size_t) band] / topDb) : 0.0;
                 pixels.setPixelColour (x, y, palette[juce::roundToInt (fraction * (paletteSteps - 1))]);
             }
         }
@@ -93,7 +126,7 @@ namespace
     void drawBandLabels (juce::Graphics& g, const ReductionHistory& history)
     {
         const int bands = history.bandCount();
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         const int step = labelStep (bands, (float) kHeatMap.getHeight() / (float) juce::jmax (1, bands), 12.0f);
         for (int b = 0; b < bands; b += step)
@@ -104,7 +137,7 @@ namespace
                         juce::Justification::centredRight);
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("band", juce::Rectangle<int> (10, 34, 70, 14), juce::Justification::centredRight);
     }
 
@@ -121,10 +154,9 @@ namespace
         return 1200.0;
     }
 
-    void drawTimeAxis (juce::Graphics& g, const ReductionHistory& history)
+    void drawTimeAxis (juce::Graphics& g, double seconds)
     {
-        const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         if (seconds > 0.0)
         {
@@ -138,7 +170,7 @@ namespace
             }
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("time (s)", juce::Rectangle<int> (kHeatMap.getX(), kHeatMap.getBottom() + 22, kHeatMap.getWidth(), 14),
                     juce::Justification::centred);
     }
@@ -153,7 +185,7 @@ namespace
         }
         g.setColour (kDimInk);
         g.drawRect (area.expanded (1));
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         const double step = topDb / 3.0;
         for (int i = 0; i <= 3; ++i)
         {
@@ -163,7 +195,7 @@ namespace
                         juce::Rectangle<float> ((float) area.getRight() + 4.0f, y - 7.0f, 60.0f, 14.0f), juce::Justification::centredLeft);
         }
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("cut", juce::Rectangle<int> (area.getX() - 10, area.getY() - 16, 60, 14), juce::Justification::centredLeft);
     }
 
@@ -172,7 +204,7 @@ namespace
         const auto area = kCurve.toFloat();
         g.setColour (kGrid);
         g.drawRect (kCurve);
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         for (int i = 0; i <= 3; ++i)
         {
             const double db = topDb / 3.0 * i;
@@ -195,7 +227,7 @@ namespace
             g.drawText (frequencyText (history.bandHz[(size_t) b]), juce::Rectangle<float> (xOf (b) - 24.0f, area.getBottom() + 4.0f, 48.0f, 14.0f),
                         juce::Justification::centred);
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("band frequency (Hz)", juce::Rectangle<int> (kCurve.getX(), kCurve.getBottom() + 22, kCurve.getWidth(), 14),
                     juce::Justification::centred);
 
@@ -214,7 +246,7 @@ namespace
             g.strokePath (curve, juce::PathStrokeType (2.0f));
         }
 
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.setColour (kMaximumColour);
         g.drawText ("maximum cut", juce::Rectangle<int> (kCurve.getRight() - 240, kCurve.getY() - 18, 110, 14), juce::Justification::centredRight);
         g.setColour (kAverageColour);
@@ -224,9 +256,9 @@ namespace
     void drawSettings (juce::Graphics& g, const ReductionHistory& history)
     {
         g.setColour (kInk);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.drawText ("Settings", kSettings.withHeight (14), juce::Justification::centredLeft);
-        g.setFont (11.0f);
+        g.setFont (reportFont (11.0f));
         g.setColour (kDimInk);
         constexpr int columns = 4, rowHeight = 12;
         const int rows = (int) (history.settings.size() + columns - 1) / columns;
@@ -241,13 +273,12 @@ namespace
         }
     }
 
-    void drawTitle (juce::Graphics& g, const ReductionHistory& history)
+    void drawTitle (juce::Graphics& g, const ReductionHistory& history, double seconds)
     {
-        const double seconds = (double) history.blocks.size() * history.secondsPerBlock;
         g.setColour (kInk);
-        g.setFont (juce::Font (15.0f, juce::Font::bold));
+        g.setFont (reportFont (15.0f));
         g.drawText ("Gain reduction: " + history.input.getFileName(), juce::Rectangle<int> (20, 8, 760, 20), juce::Justification::centredLeft);
-        g.setFont (12.0f);
+        g.setFont (reportFont (12.0f));
         g.setColour (kDimInk);
         g.drawText (juce::String (seconds, 2) + " s at " + juce::String (juce::roundToInt (history.sampleRate)) + " Hz, "
                         + juce::String (history.bandCount()) + " bands",
@@ -321,27 +352,47 @@ juce::String writeReductionCsv (const ReductionHistory& history, const juce::Fil
 
 juce::Image drawReductionReport (const ReductionHistory& history)
 {
-    juce::Image image (juce::Image::RGB, kReportWidth, kReportHeight, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.fillAll (kBackground);
+    juce::Image canvas;
+    drawReductionReport (history, canvas);
+    return canvas;
+}
+
+void drawReductionReport (const ReductionHistory& history, juce::Image& canvas)
+{
+    drawReportOutline (history, history.blocks.size(), canvas);
+    drawReportCuts (history, canvas);
+}
+
+void drawReportOutline (const ReductionHistory& outline, size_t blockCount, juce::Image& canvas)
+{
+    // Not cleared: every pixel is painted.
+    if (! canvas.isValid() || canvas.getWidth() != kReportWidth || canvas.getHeight() != kReportHeight
+        || canvas.getFormat() != juce::Image::RGB || canvas.getReferenceCount() > 1)
+        canvas = juce::Image (juce::Image::RGB, kReportWidth, kReportHeight, false, juce::SoftwareImageType());
+    fillBackground (canvas);
+    juce::Graphics g (canvas);
+    const double seconds = (double) blockCount * outline.secondsPerBlock;
+    drawTitle (g, outline, seconds);
+    drawBandLabels (g, outline);
+    drawTimeAxis (g, seconds);
+    drawSettings (g, outline);
+}
+
+void drawReportCuts (const ReductionHistory& history, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
     const double topDb = scaleTopDb (history);
-    drawTitle (g, history);
-    drawHeatMap (image, history, topDb);
-    drawBandLabels (g, history);
-    drawTimeAxis (g, history);
+    drawHeatMap (canvas, history, topDb);
     drawColourScale (g, topDb);
     drawSummaryCurve (g, history, topDb);
-    drawSettings (g, history);
-    return image;
 }
 
-juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file)
+bool outlineFits (const ReductionHistory& outline, size_t blockCount, const ReductionHistory& history)
 {
-    return writePngFile (drawReductionReport (history), file);
+    const auto sameSettings = std::equal (outline.settings.begin(), outline.settings.end(), history.settings.begin(), history.settings.end(),
+                                          [] (const SettingText& a, const SettingText& b) { return a.name == b.name && a.value == b.value; });
+    return blockCount == history.blocks.size() && outline.input == history.input && outline.sampleRate == history.sampleRate
+           && outline.secondsPerBlock == history.secondsPerBlock && outline.bandHz == history.bandHz && sameSettings;
 }
 
-juce::String writeReductionReport (const ReductionHistory& history, const juce::File& file)
-{
-    return file.hasFileExtension (".csv") ? writeReductionCsv (history, file) : writeReductionPng (history, file);
-}
 } // namespace brimelrender

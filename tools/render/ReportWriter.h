@@ -37,8 +37,18 @@ namespace brimelrender
     // The picture: a heat map of every band's cut over time with a dB colour
     // scale, the average and maximum cut per band beneath it, and the settings.
     juce::Image drawReductionReport (const ReductionHistory& history);
-    juce::String writeReductionPng (const ReductionHistory& history, const juce::File& file);
+    // The same into "canvas", which is made anew only when it is not already
+    // a picture of the report's size that nothing else holds.
+    void drawReductionReport (const ReductionHistory& history, juce::Image& canvas);
 
-    // Writes the report in the format its extension names.
-    juce::String writeReductionReport (const ReductionHistory& history, const juce::File& file);
+    // The picture in two steps, so that the first can be drawn while the file
+    // still renders: the outline (title, band labels, time axis, settings)
+    // needs only what is known after the first block and the number of
+    // blocks to come; the cuts (heat map, colour scale, curve) complete it.
+    void drawReportOutline (const ReductionHistory& outline, size_t blockCount, juce::Image& canvas);
+    void drawReportCuts (const ReductionHistory& history, juce::Image& canvas);
+
+    // True when an outline drawn from "outline" and "blockCount" is the one
+    // "history" would have.
+    bool outlineFits (const ReductionHistory& outline, size_t blockCount, const ReductionHistory& history);
 }
