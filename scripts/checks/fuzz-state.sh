@@ -8,9 +8,11 @@
 #
 # Two ways to run:
 # - As the test gate (the default): each target runs a fixed number of inputs
-#   with a fixed seed, from the committed corpus alone. The same sources give
-#   the same run every time, so the gate fails only on what a change brings
-#   in, never at random on an old fault found by chance. The runs per target
+#   with a fixed seed, from the committed corpus alone, with address space
+#   randomisation off (the targets' coverage follows where JUCE's objects lie
+#   in memory, so with it on no two runs mutate alike). The same sources
+#   give the same run every time, so the gate fails on what a change brings
+#   in, not at random on an old fault found by chance. The runs per target
 #   take about a minute each on one core of the development machine.
 # - Exploring (BRIMEL_FUZZ_SECONDS=N): each target runs for N seconds with a
 #   new random seed (BRIMEL_FUZZ_SEED=S repeats one; the log names it),
@@ -46,6 +48,15 @@ cmake -S fuzz -B "$fuzz_build" -G Ninja \
 cmake --build "$fuzz_build" -j "$jobs"
 echo "fuzz-state: built in $((SECONDS - start)) s"
 
+fixed_layout=()
+if [ -z "$explore_seconds" ]; then
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed_layout=(setarch "$(uname -m)" -R)
+  else
+    echo "fuzz-state: cannot switch address space randomisation off here; runs may differ" >&2
+  fi
+fi
+
 # Runs one target; its exit status goes to a file beside its log.
 fuzz_target() {
   local target="$1" found="$fuzz_build/found-$target" log="$fuzz_build/fuzz-$target.log"
@@ -61,8 +72,8 @@ fuzz_target() {
   mkdir -p "$found"
   # New inputs go to the build folder; the committed corpus is only read.
   local status=0
-  "$fuzz_build/fuzz-$target" "$found" "fuzz/corpus/$target" "${budget[@]}" \
-    -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  "${fixed_layout[@]}" "$fuzz_build/fuzz-$target" "$found" "fuzz/corpus/$target" "${budget[@]}" \
+    -reload=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$fuzz_build/crash-$target-" >"$log" 2>&1 || status=$?
   echo "$status" >"$log.status"
 }
