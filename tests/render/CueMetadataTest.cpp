@@ -1,7 +1,11 @@
-// Cue points keep their order through a render, whatever the 32-bit order
-// field holds: the WAV writer steps from the largest order so far to the next
+// Cue metadata at the edges of its 32-bit fields goes through a render with
+// a defined result: cue points keep their order whatever the order field
+// holds (the WAV writer steps from the largest order so far to the next
 // default one, and at 0x7fffffff that step must wrap as the unsigned field
-// does instead of overflowing (the sanitizer builds stop at an overflow).
+// does instead of overflowing), and a cue label whose length field is
+// 0x80000000 reads to the end of the file (the reader takes the text's length
+// from it). The fuzz build, whose framework code is instrumented, stops at
+// either overflow: fuzz/corpus/render-input holds both files.
 
 #include "CraftedFiles.h"
 #include "RenderTestSupport.h"
@@ -76,6 +80,30 @@ namespace
         CueOrderCase { "OrdersAcrossTheSignBoundary", { 0x7ffffffeu, 0x7fffffffu, 0x80000000u, 0xffffffffu } },
         CueOrderCase { "OrdinaryOrders", { 0u, 1u, 2u } }),
         [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+    // A LIST adtl chunk whose second label starts inside the chunk and whose
+    // length field, 0x80000000, reaches past the end of the file.
+    TEST (Renderer, CueLabelWithATwoGigabyteLengthReadsToTheEndOfTheFile)
+    {
+        ScratchFolder scratch;
+        crafted::Bytes list;
+        list.tag ("adtl").tag ("labl").u32 (6).u32 (1).u8 ('a').u8 ('b').tag ("labl").u32 (0x80000000u);
+        auto bytes = crafted::riffFile ({ { "fmt ", crafted::wavFormat (1, 1, 48000, 16) },
+                                          { "data", crafted::pcm16Frames (kFrames, 1) },
+                                          { "LIST", list.block(), 20, false } });
+        ASSERT_TRUE (scratch.file ("label.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = runRenderer (arguments ({ scratch.file ("label.wav").getFullPathName(), "-o",
+                                                   scratch.file ("out.wav").getFullPathName(), "--tail", "0" }));
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readAudio (scratch.file ("out.wav")).frames(), kFrames);
+
+        const auto metadata = metadataOf (scratch.file ("out.wav"));
+        EXPECT_EQ (metadata["NumCueLabels"], "2");
+        EXPECT_EQ (metadata["CueLabel0Identifier"], "1");
+        EXPECT_EQ (metadata["CueLabel0Text"], "ab");
+        EXPECT_EQ (metadata["CueLabel1Text"], "");
+    }
 
     // A cue written without an order gets the one after the largest so far;
     // after 0x7fffffff that is 0x80000000, and the one after it 0x80000001.
