@@ -4,8 +4,10 @@
 // default one, and at 0x7fffffff that step must wrap as the unsigned field
 // does instead of overflowing), and a cue label whose length field is
 // 0x80000000 reads to the end of the file (the reader takes the text's length
-// from it). The fuzz build, whose framework code is instrumented, stops at
-// either overflow: fuzz/corpus/render-input holds both files.
+// from it), and a LIST chunk of cue texts whose end lies past the end of the
+// file is read as far as the file goes (the reader once spun there for ever).
+// The fuzz build, whose framework code is instrumented, stops at either
+// overflow: fuzz/corpus/render-input holds these files.
 
 #include "CraftedFiles.h"
 #include "RenderTestSupport.h"
@@ -103,6 +105,28 @@ namespace
         EXPECT_EQ (metadata["CueLabel0Identifier"], "1");
         EXPECT_EQ (metadata["CueLabel0Text"], "ab");
         EXPECT_EQ (metadata["CueLabel1Text"], "");
+    }
+
+    // The last chunk, a LIST of cue texts with an odd size, lacks its pad
+    // byte: its end lies one byte past the end of the file, and the byte
+    // after its label is too short for another entry.
+    TEST (Renderer, CueTextsEndingPastTheEndOfTheFileAreReadAsFarAsItGoes)
+    {
+        ScratchFolder scratch;
+        crafted::Bytes list;
+        list.tag ("adtl").tag ("labl").u32 (6).u32 (1).u8 ('a').u8 ('b').u8 ('x');
+        auto bytes = crafted::riffFile ({ { "fmt ", crafted::wavFormat (1, 1, 48000, 16) },
+                                          { "data", crafted::pcm16Frames (kFrames, 1) },
+                                          { "LIST", list.block(), -1, false } });
+        ASSERT_TRUE (scratch.file ("texts.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = runRenderer (arguments ({ scratch.file ("texts.wav").getFullPathName(), "-o",
+                                                   scratch.file ("out.wav").getFullPathName(), "--tail", "0" }));
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readAudio (scratch.file ("out.wav")).frames(), kFrames);
+        const auto metadata = metadataOf (scratch.file ("out.wav"));
+        EXPECT_EQ (metadata["NumCueLabels"], "1");
+        EXPECT_EQ (metadata["CueLabel0Text"], "ab");
     }
 
     // A cue written without an order gets the one after the largest so far;
