@@ -29,11 +29,12 @@ mkdir -p "$logs"
 
 # timed NAME COMMAND...: runs the command and appends its times to NAME.time.
 timed() {
-  local name="$1" TIMEFORMAT
+  local name="$1" TIMEFORMAT status=0
   shift
   TIMEFORMAT="$name: %0R s wall, %0U s user + %0S s system"
-  { time "$@" 2>&3; } 3>&2 2>"$logs/$name.time"
+  { time "$@" 2>&3; } 3>&2 2>"$logs/$name.time" || status=$?
   cat "$logs/$name.time"
+  return "$status"
 }
 
 timed main-build eval 'cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build "$build_dir" -j "$jobs"'
@@ -49,8 +50,9 @@ run_check() {
   local check="$1" name="${1##*/}" status=0
   timed "$name" bash "$check" "$build_dir" >"$logs/$name.log" 2>&1 || status=$?
   echo "$status" >"$logs/$name.status"
-  { echo "== $name"; cat "$logs/$name.log"; } >&2
-  [ "$status" -eq 0 ] || echo "== $name FAILED (exit status $status)" >&2
+  echo "== $name"
+  cat "$logs/$name.log"
+  [ "$status" -eq 0 ] || echo "== $name FAILED (exit status $status)"
 }
 
 beside=()
