@@ -12,8 +12,11 @@
 #   randomisation off (the targets' coverage follows where JUCE's objects lie
 #   in memory, so with it on no two runs mutate alike). The same sources
 #   give the same run every time, so the gate fails on what a change brings
-#   in, not at random on an old fault found by chance. The runs per target
-#   take about a minute each on one core of the development machine.
+#   in, not at random on an old fault found by chance. (The host-state and
+#   preset-file runs repeat exactly; a render-input run can still part from
+#   an earlier one after some thousands of inputs, through a path that
+#   depends on time.) The runs per target take about a minute each on one
+#   core of the development machine.
 # - Exploring (BRIMEL_FUZZ_SECONDS=N): each target runs for N seconds with a
 #   new random seed (BRIMEL_FUZZ_SEED=S repeats one; the log names it),
 #   growing a corpus of its own in the fuzz build folder from run to run.
