@@ -3,9 +3,8 @@
 // nothing at all; the parameters stay sound either way. The renderer's check
 // of a preset file runs first: it changes nothing, and what it accepts loads.
 #include "PresetFileCheck.h"
+#include "ScratchFile.h"
 #include "StateFuzzHost.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -15,19 +14,7 @@ namespace
         return *instance;
     }
 
-    // A scratch folder for the whole run, removed at exit (the file object
-    // itself is never destroyed, so the exit handler can still use it).
-    const juce::File& presetFile()
-    {
-        static const auto* file = []
-        {
-            auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-preset-fuzz", {});
-            folder.createDirectory();
-            std::atexit ([] { presetFile().getParentDirectory().deleteRecursively(); });
-            return new juce::File (folder.getChildFile ("Fuzzed.brpreset"));
-        }();
-        return *file;
-    }
+    const juce::File& presetFile() { return fuzzscratch::scratchFile ("Fuzzed.brpreset"); }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -42,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzed.resetForNextInput();
     const auto defaults = fuzzed.stateText();
 
-    if (! presetFile().replaceWithData (data, size))
+    if (! fuzzscratch::writeScratchFile (presetFile(), data, size))
         fuzzFailure ("could not write the preset file");
 
     const bool acceptedByRenderer = brimelrender::checkPresetFile (presetFile(), fuzzed.apvts).isEmpty();

@@ -6,6 +6,7 @@
 // and what the check promises must hold.
 #include "AudioFiles.h"
 #include "MetadataCopy.h"
+#include "ScratchFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +22,7 @@ namespace
         std::abort();
     }
 
-    // A scratch folder for the whole run, removed at exit.
-    const juce::File& inputFile()
-    {
-        static const auto* file = []
-        {
-            auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-render-fuzz", {});
-            folder.createDirectory();
-            std::atexit ([] { inputFile().getParentDirectory().deleteRecursively(); });
-            return new juce::File (folder.getChildFile ("input"));
-        }();
-        return *file;
-    }
+    const juce::File& inputFile() { return fuzzscratch::scratchFile ("input"); }
 
     void readEverythingPromised (brimelrender::InputFile& input)
     {
@@ -80,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (! inputFile().replaceWithData (data, size))
+    if (! fuzzscratch::writeScratchFile (inputFile(), data, size))
         broken ("could not write the input file");
 
     // A new set of formats for every input: they remember inspections by file

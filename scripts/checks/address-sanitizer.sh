@@ -5,8 +5,9 @@
 # fallback is proven too, and runs every test without a window. Any sanitizer
 # report fails the test it happens in. Window tests are left to the main run,
 # which has the virtual screen they take turns on. The build is kept short:
-# -O1, and the framework's modules uninstrumented
-# (tests/support/sanitizers/SanitizerBuild.cmake).
+# the product at -O1, the tests' own code at -O0, and the framework's modules
+# uninstrumented (address-sanitizer.cmake,
+# tests/support/sanitizers/SanitizerBuild.cmake).
 #
 # The only suppressed findings are listed, with the reason, in
 # tests/support/sanitizers/ubsan.supp.
@@ -23,7 +24,7 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
 start=$SECONDS
 cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBRIMEL_BUILD_BENCHMARKS=OFF -DBRIMEL_NO_SIMD=ON \
-  -DCMAKE_PROJECT_INCLUDE="$PWD/tests/support/sanitizers/SanitizerBuild.cmake" \
+  -DCMAKE_PROJECT_INCLUDE="$PWD/scripts/checks/address-sanitizer.cmake" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \

@@ -27,7 +27,7 @@ for tool in debootstrap lintian dpkg-shlibdeps help2man; do
 done
 
 # The package ------------------------------------------------------------------
-cmake --build "$build_dir" --target package brimel_host_check >/dev/null
+cmake --build "$build_dir" -j "${BRIMEL_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target package brimel_host_check >/dev/null
 debs=("$build_dir"/brimel_*_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one brimel_<version>_<arch>.deb in $build_dir, found: ${debs[*]}"
 deb="${debs[0]}"

@@ -2,7 +2,8 @@
 # Builds the shared code and the thread test with ThreadSanitizer and runs it:
 # the audio callback on one thread, the display's reads of the engine's
 # publication areas on another, host automation on a third. Any data race
-# fails the check. Only what the thread test needs is compiled.
+# fails the check. Only what the thread test needs is compiled, at -O1
+# (thread-sanitizer.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,6 +14,7 @@ flags="-fsanitize=thread -g1"
 
 cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBRIMEL_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_PROJECT_INCLUDE="$PWD/scripts/checks/thread-sanitizer.cmake" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
