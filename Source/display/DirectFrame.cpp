@@ -85,8 +85,9 @@ namespace
     };
 } // namespace
 
-DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner, juce::Graphics& frameContext) noexcept
-    : previous (current), frame (frameImage), owner (frameOwner), context (&frameContext.getInternalContext())
+DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner, juce::Graphics& frameContext,
+                           const juce::RectangleList<int>* paintedArea) noexcept
+    : previous (current), frame (frameImage), owner (frameOwner), context (&frameContext.getInternalContext()), painted (paintedArea)
 {
     current = this;
 }
@@ -109,7 +110,7 @@ std::optional<DirectFrame> DirectFrame::find (const juce::Component& component, 
         if (c->isTransformed())
             return std::nullopt;
 
-    return DirectFrame (current->frame, current->owner.getLocalPoint (&component, juce::Point<int>()));
+    return DirectFrame (current->frame, current->owner.getLocalPoint (&component, juce::Point<int>()), current->painted);
 }
 
 juce::Rectangle<int> DirectFrame::clipInFrame (juce::Graphics& g) const
@@ -117,34 +118,46 @@ juce::Rectangle<int> DirectFrame::clipInFrame (juce::Graphics& g) const
     return (g.getClipBounds() + origin).getIntersection (frame.getBounds());
 }
 
+juce::RectangleList<int> DirectFrame::writable (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    juce::RectangleList<int> parts (area.getIntersection (clipInFrame (g)));
+    if (painted != nullptr)
+        parts.clipTo (*painted);
+    return parts;
+}
+
 void DirectFrame::copyOpaque (juce::Graphics& g, const juce::Image& source, juce::Point<int> topLeft) const
 {
     const auto area = juce::Rectangle<int> (source.getWidth(), source.getHeight()) + topLeft + origin;
-    const auto target = area.getIntersection (clipInFrame (g));
-    if (target.isEmpty() || source.getFormat() != frame.getFormat())
+    if (source.getFormat() != frame.getFormat())
         return;
 
     juce::Image::BitmapData to (frame, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    for (int y = target.getY(); y < target.getBottom(); ++y)
-        std::memcpy (to.getPixelPointer (target.getX(), y),
-                     from.getPixelPointer (target.getX() - area.getX(), y - area.getY()),
-                     static_cast<size_t> (target.getWidth() * to.pixelStride));
+    for (const auto& target : writable (g, area))
+        for (int y = target.getY(); y < target.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (target.getX(), y),
+                         from.getPixelPointer (target.getX() - area.getX(), y - area.getY()),
+                         static_cast<size_t> (target.getWidth() * to.pixelStride));
 }
 
 void DirectFrame::fillRect (juce::Graphics& g, juce::Rectangle<float> area, const RowColours& colours) const
 {
-    const auto clipped = clipInFrame (g).toFloat().getIntersection (area + origin.toFloat());
-    if (! clipped.isEmpty())
-        fill (juce::EdgeTable (clipped), colours);
+    const auto inFrame = area + origin.toFloat();
+    for (const auto& part : writable (g, inFrame.getSmallestIntegerContainer()))
+    {
+        const auto clipped = part.toFloat().getIntersection (inFrame);
+        if (! clipped.isEmpty())
+            fill (juce::EdgeTable (clipped), colours);
+    }
 }
 
 void DirectFrame::fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours) const
 {
-    const auto clip = clipInFrame (g);
     const auto transform = juce::AffineTransform::translation (static_cast<float> (origin.x), static_cast<float> (origin.y));
-    if (path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clip))
-        fill (juce::EdgeTable (clip, path, transform), colours);
+    const auto pathArea = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    for (const auto& part : writable (g, pathArea))
+        fill (juce::EdgeTable (part, path, transform), colours);
 }
 
 void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colours) const
@@ -164,4 +177,18 @@ void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colou
         RowFiller<juce::PixelARGB> filler { pixels, colourData, top };
         coverage.iterate (filler);
     }
+}
+
+bool DirectFrame::blendPlane (juce::Graphics& g, const BlendPlane& plane, juce::Point<int> topLeft) const
+{
+    if (frame.getFormat() != juce::Image::RGB)
+        return false;
+    const auto area = plane.bounds() + topLeft + origin;
+    juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    if (pixels.pixelStride != 3)
+        return false;
+    for (const auto& target : writable (g, area))
+        for (int y = target.getY(); y < target.getBottom(); ++y)
+            plane.blendRow (pixels.getPixelPointer (target.getX(), y), target.getX() - area.getX(), y - area.getY(), target.getWidth());
+    return true;
 }
