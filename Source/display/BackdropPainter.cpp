@@ -73,7 +73,7 @@ namespace graphpaint
         paintLevelGrid (g, sc);
     }
 
-    void paintBackdropLayer (juce::Graphics& g, const std::optional<DirectFrame>& frame, CachedLayer& layer,
+    const juce::Image* paintBackdropLayer (juce::Graphics& g, const std::optional<DirectFrame>& frame, CachedLayer& layer,
                              juce::Rectangle<int> bounds, const Scale& sc, double hpfHz, double lpfHz)
     {
         const CachedLayer::Key key { sc.width, sc.height, hpfHz > 21.0 ? hpfHz : 0.0, lpfHz < 19500.0 ? lpfHz : 0.0 };
@@ -81,10 +81,12 @@ namespace graphpaint
         if (frame && layer.isEnabled())
         {
             layer.setFormat (frame->pixelFormat());
-            frame->copyOpaque (g, layer.update (1.0f, bounds, key, render), bounds.getPosition());
-            return;
+            const auto& image = layer.update (1.0f, bounds, key, render);
+            frame->copyOpaque (g, image, bounds.getPosition());
+            return &image;
         }
         layer.setFormat (juce::Image::RGB);
         layer.draw (g, bounds, key, render);
+        return nullptr;
     }
 } // namespace graphpaint

@@ -2,6 +2,7 @@
 
 #include "BandGridSnapshot.h"
 #include "CachedLayer.h"
+#include "FilledBackdrop.h"
 #include "ui/MenuLookAndFeel.h"
 #include "ui/OutsidePressWatcher.h"
 
@@ -171,6 +172,7 @@ public:
     CachedLayer topFadeLayer { juce::Image::ARGB };
     CachedLayer bottomFadeLayer { juce::Image::ARGB };
     CachedLayer outputGradientLayer { juce::Image::ARGB };
+    FilledBackdrop filledBackdrop; // the backdrop with the output gradient over it
     // Off only for reference renders in tests, which then draw everything anew.
     void setLayerCachingEnabled (bool shouldCache);
 

@@ -54,12 +54,15 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     // Writes the largest layers straight into the editor's frame when painted into one.
     const auto directFrame = DirectFrame::find (*this, g);
 
-    graphpaint::paintBackdropLayer (g, directFrame, backdropLayer, getLocalBounds(), sc, hpfHz(), lpfHz());
+    const auto* backdrop = graphpaint::paintBackdropLayer (g, directFrame, backdropLayer, getLocalBounds(), sc, hpfHz(), lpfHz());
     if (showCurves)
         paintDetector (g, sc);
 
     const auto curves = interpolatedCurves();
-    const auto layers = liveLayerInputs (curves, directFrame ? &*directFrame : nullptr);
+    auto layers = liveLayerInputs (curves, directFrame ? &*directFrame : nullptr);
+    // The output fill over the bare backdrop is copied from a filled one where it covers fully.
+    if (backdrop != nullptr && ! showCurves)
+        layers.filledBackdrop = filledBackdrop.under (*backdrop, backdropLayer.renderCount());
     SpectrumLayers::paintSpectrum (g, layers, sc);
 
     paintThresholdLine (g, sc);

@@ -1,6 +1,7 @@
 #include "DirectFrame.h"
 
 #include <cstring>
+#include <optional>
 
 const DirectFrame::Scope* DirectFrame::current = nullptr;
 
@@ -53,7 +54,11 @@ namespace
         juce::Image::BitmapData& pixels;
         const juce::Image::BitmapData& colours;
         int coloursTop;
+        // What fully covered pixels are copied from, if anything, and where its top-left pixel sits.
+        const juce::Image::BitmapData* filled = nullptr;
+        juce::Point<int> filledOrigin;
         juce::uint8* line = nullptr;
+        const juce::uint8* filledLine = nullptr;
         juce::PixelARGB colour {};
 
         void setEdgeTableYPos (int y) noexcept
@@ -61,13 +66,21 @@ namespace
             line = pixels.getLinePointer (y);
             const int row = juce::jlimit (0, colours.height - 1, y - coloursTop);
             colour = *reinterpret_cast<const juce::PixelARGB*> (colours.getPixelPointer (0, row));
+            if (filled != nullptr)
+                filledLine = filled->getLinePointer (y - filledOrigin.y);
         }
 
         juce::uint8* at (int x) const noexcept { return line + static_cast<int> (sizeof (Pixel)) * x; }
         Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (at (x)); }
 
         void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colour, static_cast<juce::uint32> (level)); }
-        void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colour); }
+        void handleEdgeTablePixelFull (int x) const noexcept
+        {
+            if (filled != nullptr)
+                handleEdgeTableLineFull (x, 1);
+            else
+                pixel (x)->blend (colour);
+        }
 
         void handleEdgeTableLine (int x, int width, int level) const noexcept
         {
@@ -81,7 +94,14 @@ namespace
             blendRun<Pixel> (at (x), scaled, width);
         }
 
-        void handleEdgeTableLineFull (int x, int width) const noexcept { blendRun<Pixel> (at (x), colour, width); }
+        void handleEdgeTableLineFull (int x, int width) const noexcept
+        {
+            if (filled != nullptr)
+                std::memcpy (at (x), filledLine + static_cast<int> (sizeof (Pixel)) * (x - filledOrigin.x),
+                             sizeof (Pixel) * static_cast<size_t> (width));
+            else
+                blendRun<Pixel> (at (x), colour, width);
+        }
     };
 } // namespace
 
@@ -152,29 +172,42 @@ void DirectFrame::fillRect (juce::Graphics& g, juce::Rectangle<float> area, cons
     }
 }
 
-void DirectFrame::fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours) const
+void DirectFrame::fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours, const juce::Image* filledBase) const
 {
     const auto transform = juce::AffineTransform::translation (static_cast<float> (origin.x), static_cast<float> (origin.y));
     const auto pathArea = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    const bool baseCovers = filledBase != nullptr && filledBase->getFormat() == frame.getFormat()
+                            && (filledBase->getBounds() + origin).contains (pathArea.getIntersection (frame.getBounds()));
     for (const auto& part : writable (g, pathArea))
-        fill (juce::EdgeTable (part, path, transform), colours);
+        fill (juce::EdgeTable (part, path, transform), colours, baseCovers ? filledBase : nullptr);
 }
 
-void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colours) const
+void DirectFrame::fillImage (juce::Image& image, juce::Rectangle<int> area, const RowColours& colours)
+{
+    const auto target = area.getIntersection (image.getBounds());
+    if (! target.isEmpty())
+        DirectFrame (image, {}, nullptr).fill (juce::EdgeTable (target), colours);
+}
+
+void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colours, const juce::Image* filledBase) const
 {
     if (colours.image.getFormat() != juce::Image::ARGB || colours.image.getHeight() <= 0)
         return;
     juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData colourData (colours.image, juce::Image::BitmapData::readOnly);
+    std::optional<juce::Image::BitmapData> filledData;
+    if (filledBase != nullptr)
+        filledData.emplace (*filledBase, juce::Image::BitmapData::readOnly);
     const int top = colours.top + origin.y;
+    const auto* filled = filledData ? &*filledData : nullptr;
     if (frame.getFormat() == juce::Image::RGB && pixels.pixelStride == 3)
     {
-        RowFiller<juce::PixelRGB> filler { pixels, colourData, top };
+        RowFiller<juce::PixelRGB> filler { pixels, colourData, top, filled, origin };
         coverage.iterate (filler);
     }
     else if (frame.getFormat() == juce::Image::ARGB && pixels.pixelStride == 4)
     {
-        RowFiller<juce::PixelARGB> filler { pixels, colourData, top };
+        RowFiller<juce::PixelARGB> filler { pixels, colourData, top, filled, origin };
         coverage.iterate (filler);
     }
 }

@@ -61,7 +61,14 @@ public:
     // Fills a rectangle or a path (component coordinates), as the renderer's
     // fillRect and fillPath do with a vertical gradient.
     void fillRect (juce::Graphics& g, juce::Rectangle<float> area, const RowColours& colours) const;
-    void fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours) const;
+    // With filledBase (component pixels: what the frame holds under the path
+    // with the fill blended over it everywhere), the pixels the path covers
+    // fully are copied from it instead of being blended again.
+    void fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours,
+                   const juce::Image* filledBase = nullptr) const;
+
+    // The same fill over the whole of area of an image of one's own (RGB or ARGB).
+    static void fillImage (juce::Image& image, juce::Rectangle<int> area, const RowColours& colours);
 
     // Blends a prepared translucent image whose top-left pixel sits at topLeft,
     // as drawing its image at its opacity does (RGB frames only; false otherwise).
@@ -74,7 +81,7 @@ private:
     juce::Rectangle<int> clipInFrame (juce::Graphics& g) const;
     // The parts of area (frame pixels) that g's clip bounds and the painted area hold.
     juce::RectangleList<int> writable (juce::Graphics& g, juce::Rectangle<int> area) const;
-    void fill (const juce::EdgeTable& coverage, const RowColours& colours) const;
+    void fill (const juce::EdgeTable& coverage, const RowColours& colours, const juce::Image* filledBase = nullptr) const;
 
     juce::Image& frame;
     juce::Point<int> origin; // the component's top-left pixel in the frame
