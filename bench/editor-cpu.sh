@@ -8,7 +8,8 @@
 #
 # Needs jackd2, libasound2-plugins, alsa-utils, xdotool, xvfb (scripts/setup-deps.sh)
 # and a built Standalone (BRIMEL_BUILD_DIR, default build). With
-# BRIMEL_BENCH_PERF=FILE the measuring window is also profiled with perf.
+# BRIMEL_BENCH_PERF=FILE the measuring window is also profiled with perf, and with
+# BRIMEL_BENCH_APPLOG=FILE the app's output is kept there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,16 +21,23 @@ app="$build_dir/Brimel_artefacts/Release/Standalone/Brimel Rurev Test"
 [ -x "$app" ] || { echo "no Standalone at $app" >&2; exit 1; }
 
 scratch="$(mktemp -d)"
-server="brimelbench$$"
 pids=()
+jack_pid=""
 cleanup() {
+  # Clients and the screen first, then the JACK server, which must exit
+  # cleanly: JACK registers at most 8 server names and frees one only on a
+  # clean exit (or when the same name starts again).
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "$jack_pid" ]; then
+    kill -TERM "$jack_pid" 2>/dev/null || true
+    wait "$jack_pid" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-export HOME="$scratch" JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1
+export HOME="$scratch" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 
 # The app's default ALSA device is JACK; its input starts unmuted.
 cat > "$HOME/.asoundrc" <<'EOF'
@@ -51,16 +59,37 @@ cat > "$HOME/.config/Brimel Rurev Test.settings" <<'EOF'
 </PROPERTIES>
 EOF
 
-display_number=$((90 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 2600x1500x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+# A screen of its own on the first free display (never another run's screen).
+Xvfb -displayfd 3 -screen 0 2600x1500x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY=":$display_number"
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 
-jackd -n "$server" -d dummy -r 44100 -p 512 > "$scratch/jack.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 20 > /dev/null
+jack_running() { [ "$(jack_wait -c 2>/dev/null)" = "running" ]; }
 
-"$app" > "$scratch/app.log" 2>&1 &
+# A server name from a small pool, the first one not running, so that a name
+# left registered by a run that was cut short is taken over by the next one.
+for slot in 0 1 2 3 4 5; do
+  export JACK_DEFAULT_SERVER="brimelbench$slot"
+  jack_running && continue
+  jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 > "$scratch/jack.log" 2>&1 &
+  jack_pid=$!
+  for _ in $(seq 100); do
+    jack_running && break
+    kill -0 "$jack_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  jack_running && break
+  wait "$jack_pid" 2>/dev/null || true
+  jack_pid=""
+done
+[ -n "$jack_pid" ] || { echo "no JACK server could be started" >&2; cat "$scratch/jack.log" >&2; exit 1; }
+
+"$app" > "${BRIMEL_BENCH_APPLOG:-$scratch/app.log}" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 # Up once its JACK ports exist; then a moment for the window to settle.

@@ -2,6 +2,7 @@
 
 #include "BandGridSnapshot.h"
 #include "CachedLayer.h"
+#include "FilledBackdrop.h"
 #include "ui/MenuLookAndFeel.h"
 #include "ui/OutsidePressWatcher.h"
 
@@ -14,6 +15,10 @@
 #include <vector>
 
 class DUVodADAudioProcessor;
+class DirectFrame;
+namespace DisplayGeometry { struct Scale; }
+namespace SpectrumLayers { struct CurveFrame; struct LayerInputs; }
+namespace graphpaint { struct FilterEdges; }
 
 // The spectrum graph that fills the editor: live input, side-chain and output
 // spectra, the gain-reduction line, the dashed threshold line with its tilt,
@@ -167,6 +172,7 @@ public:
     CachedLayer topFadeLayer { juce::Image::ARGB };
     CachedLayer bottomFadeLayer { juce::Image::ARGB };
     CachedLayer outputGradientLayer { juce::Image::ARGB };
+    FilledBackdrop filledBackdrop; // the backdrop with the output gradient over it
     // Off only for reference renders in tests, which then draw everything anew.
     void setLayerCachingEnabled (bool shouldCache);
 
@@ -249,9 +255,19 @@ private:
     void followScreenRefresh (bool shouldFollow);
     void repaintPendingRegion();
 
-    // Rendering helpers
+    // Rendering: each painter's inputs gathered from the current state.
     juce::String frequencyText (double hz) const;
     juce::String thresholdReadoutSuffix() const;
+    double displaySampleRate() const;
+    const juce::Path& detectorCurve (const DisplayGeometry::Scale&, float accuracy);
+    void paintDetector (juce::Graphics&, const DisplayGeometry::Scale&);
+    SpectrumLayers::CurveFrame interpolatedCurves();
+    SpectrumLayers::LayerInputs liveLayerInputs (const SpectrumLayers::CurveFrame&, const DirectFrame*);
+    void paintThresholdLine (juce::Graphics&, const DisplayGeometry::Scale&);
+    graphpaint::FilterEdges filterEdges (const DisplayGeometry::Scale&) const;
+    void paintEdgeReadouts (juce::Graphics&, const DisplayGeometry::Scale&);
+    void paintThresholdReadout (juce::Graphics&, const DisplayGeometry::Scale&, const graphpaint::FilterEdges&);
+    void paintReductionLine (juce::Graphics&, const SpectrumLayers::LayerInputs&, const DisplayGeometry::Scale&);
     // The threshold line's dashes, built again only when the line moves.
     const juce::Path& thresholdDashes (juce::Line<float> line, float thickness);
 

@@ -358,29 +358,26 @@ void DetectorEqDisplay::timerCallback()
     auto& engine = processor.engine;
     const bool sidechainWasActive = scActive;
 
-    // 1. Keep the previous values for the interpolation in paint.
+    // The previous values, for the interpolation in paint.
     std::memcpy (inputCurvePrev, inputCurve, sizeof (inputCurve));
     std::memcpy (scCurvePrev, scCurve, sizeof (scCurve));
     std::memcpy (reductionCurvePrev, reductionCurve, sizeof (reductionCurve));
 
-    // 2. Tick clock.
+    // The measured tick interval paces that interpolation.
     const double now = juce::Time::getMillisecondCounterHiRes();
     if (lastTickMs > 0.0)
         tickIntervalMs = std::clamp (now - lastTickMs, 10.0, 100.0);
     lastTickMs = now;
 
-    // 3. The spectrum analyser.
     if (engine.analyserOn.load (std::memory_order_acquire))
         DisplayAnalysis::runStep (engine);
 
-    // 4. Band grid.
     gridSnapshot.readFrom (engine);
 
-    // 5. Layout of the analysis bands.
     const LayoutChange layout = takeLayout();
     const bool hadHistory = layout.hadHistory;
 
-    // 6. Curves glide instead of jumping when the link mode or the layout changes.
+    // Curves glide instead of jumping when the link mode or the layout changes.
     const int linked = plainValue (linkModeParam, 0.0) > 0.5 ? 1 : 0;
     if (lastLinkState != -9 && lastLinkState != linked)
         morphFrames = kLinkMorphTicks;
@@ -388,12 +385,11 @@ void DetectorEqDisplay::timerCallback()
     if (layout.changed)
         morphFrames = std::max (morphFrames, kLayoutMorphTicks);
 
-    // 7.
     analysisCountSeen = layout.count;
     analysisStepSeen = layout.step;
     hasHistory = true;
 
-    // 8. Take the engine's peaks; each maximum is reported once.
+    // The engine's peaks; each maximum is reported once.
     float analyserPeaks[kMaxBands], reductionPeaks[kMaxBands], detectorPeaks[kMaxBands];
     const int engineBands = std::clamp (engine.analysisBandCount.load (std::memory_order_acquire), 0, kMaxBands);
     for (int k = 0; k < layout.count; ++k)
@@ -404,25 +400,21 @@ void DetectorEqDisplay::timerCallback()
         detectorPeaks[b] = takeAndReset (engine.detLevelHoldDb[b], -120.0f);
     }
 
-    // 9. Side-chain state.
     const bool connected = engine.extScInUse.load (std::memory_order_acquire);
     const bool extScOn = plainValue (extScParam, 0.0) > 0.5;
     scActive = extScOn && connected;
     scMissing = extScOn && ! connected;
 
-    // 10.-12. Curves.
     updateInputCurve (layout, analyserPeaks, detectorPeaks);
     updateReductionCurve (layout, reductionPeaks);
     updateSidechainCurve (layout, hadHistory);
 
-    // 13. Readouts.
     updateReadoutVisibility();
 
-    // 14.
     if (morphFrames > 0)
         --morphFrames;
 
-    // 15. No interpolation across a layout change.
+    // No interpolation across a layout change.
     if (layout.changed)
     {
         std::memcpy (inputCurvePrev, inputCurve, sizeof (inputCurve));
@@ -430,7 +422,6 @@ void DetectorEqDisplay::timerCallback()
         std::memcpy (reductionCurvePrev, reductionCurve, sizeof (reductionCurve));
     }
 
-    // 16.
     if (onAnimationTick)
         onAnimationTick();
     scheduleRepaints (sidechainWasActive);

@@ -1,6 +1,7 @@
 #include "DirectFrame.h"
 
 #include <cstring>
+#include <optional>
 
 const DirectFrame::Scope* DirectFrame::current = nullptr;
 
@@ -53,7 +54,11 @@ namespace
         juce::Image::BitmapData& pixels;
         const juce::Image::BitmapData& colours;
         int coloursTop;
+        // What fully covered pixels are copied from, if anything, and where its top-left pixel sits.
+        const juce::Image::BitmapData* filled = nullptr;
+        juce::Point<int> filledOrigin;
         juce::uint8* line = nullptr;
+        const juce::uint8* filledLine = nullptr;
         juce::PixelARGB colour {};
 
         void setEdgeTableYPos (int y) noexcept
@@ -61,13 +66,21 @@ namespace
             line = pixels.getLinePointer (y);
             const int row = juce::jlimit (0, colours.height - 1, y - coloursTop);
             colour = *reinterpret_cast<const juce::PixelARGB*> (colours.getPixelPointer (0, row));
+            if (filled != nullptr)
+                filledLine = filled->getLinePointer (y - filledOrigin.y);
         }
 
         juce::uint8* at (int x) const noexcept { return line + static_cast<int> (sizeof (Pixel)) * x; }
         Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (at (x)); }
 
         void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colour, static_cast<juce::uint32> (level)); }
-        void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colour); }
+        void handleEdgeTablePixelFull (int x) const noexcept
+        {
+            if (filled != nullptr)
+                handleEdgeTableLineFull (x, 1);
+            else
+                pixel (x)->blend (colour);
+        }
 
         void handleEdgeTableLine (int x, int width, int level) const noexcept
         {
@@ -81,12 +94,20 @@ namespace
             blendRun<Pixel> (at (x), scaled, width);
         }
 
-        void handleEdgeTableLineFull (int x, int width) const noexcept { blendRun<Pixel> (at (x), colour, width); }
+        void handleEdgeTableLineFull (int x, int width) const noexcept
+        {
+            if (filled != nullptr)
+                std::memcpy (at (x), filledLine + static_cast<int> (sizeof (Pixel)) * (x - filledOrigin.x),
+                             sizeof (Pixel) * static_cast<size_t> (width));
+            else
+                blendRun<Pixel> (at (x), colour, width);
+        }
     };
 } // namespace
 
-DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner, juce::Graphics& frameContext) noexcept
-    : previous (current), frame (frameImage), owner (frameOwner), context (&frameContext.getInternalContext())
+DirectFrame::Scope::Scope (juce::Image& frameImage, const juce::Component& frameOwner, juce::Graphics& frameContext,
+                           const juce::RectangleList<int>* paintedArea) noexcept
+    : previous (current), frame (frameImage), owner (frameOwner), context (&frameContext.getInternalContext()), painted (paintedArea)
 {
     current = this;
 }
@@ -109,7 +130,7 @@ std::optional<DirectFrame> DirectFrame::find (const juce::Component& component, 
         if (c->isTransformed())
             return std::nullopt;
 
-    return DirectFrame (current->frame, current->owner.getLocalPoint (&component, juce::Point<int>()));
+    return DirectFrame (current->frame, current->owner.getLocalPoint (&component, juce::Point<int>()), current->painted);
 }
 
 juce::Rectangle<int> DirectFrame::clipInFrame (juce::Graphics& g) const
@@ -117,51 +138,90 @@ juce::Rectangle<int> DirectFrame::clipInFrame (juce::Graphics& g) const
     return (g.getClipBounds() + origin).getIntersection (frame.getBounds());
 }
 
+juce::RectangleList<int> DirectFrame::writable (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    juce::RectangleList<int> parts (area.getIntersection (clipInFrame (g)));
+    if (painted != nullptr)
+        parts.clipTo (*painted);
+    return parts;
+}
+
 void DirectFrame::copyOpaque (juce::Graphics& g, const juce::Image& source, juce::Point<int> topLeft) const
 {
     const auto area = juce::Rectangle<int> (source.getWidth(), source.getHeight()) + topLeft + origin;
-    const auto target = area.getIntersection (clipInFrame (g));
-    if (target.isEmpty() || source.getFormat() != frame.getFormat())
+    if (source.getFormat() != frame.getFormat())
         return;
 
     juce::Image::BitmapData to (frame, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    for (int y = target.getY(); y < target.getBottom(); ++y)
-        std::memcpy (to.getPixelPointer (target.getX(), y),
-                     from.getPixelPointer (target.getX() - area.getX(), y - area.getY()),
-                     static_cast<size_t> (target.getWidth() * to.pixelStride));
+    for (const auto& target : writable (g, area))
+        for (int y = target.getY(); y < target.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (target.getX(), y),
+                         from.getPixelPointer (target.getX() - area.getX(), y - area.getY()),
+                         static_cast<size_t> (target.getWidth() * to.pixelStride));
 }
 
 void DirectFrame::fillRect (juce::Graphics& g, juce::Rectangle<float> area, const RowColours& colours) const
 {
-    const auto clipped = clipInFrame (g).toFloat().getIntersection (area + origin.toFloat());
-    if (! clipped.isEmpty())
-        fill (juce::EdgeTable (clipped), colours);
+    const auto inFrame = area + origin.toFloat();
+    for (const auto& part : writable (g, inFrame.getSmallestIntegerContainer()))
+    {
+        const auto clipped = part.toFloat().getIntersection (inFrame);
+        if (! clipped.isEmpty())
+            fill (juce::EdgeTable (clipped), colours);
+    }
 }
 
-void DirectFrame::fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours) const
+void DirectFrame::fillPath (juce::Graphics& g, const juce::Path& path, const RowColours& colours, const juce::Image* filledBase) const
 {
-    const auto clip = clipInFrame (g);
     const auto transform = juce::AffineTransform::translation (static_cast<float> (origin.x), static_cast<float> (origin.y));
-    if (path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clip))
-        fill (juce::EdgeTable (clip, path, transform), colours);
+    const auto pathArea = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    const bool baseCovers = filledBase != nullptr && filledBase->getFormat() == frame.getFormat()
+                            && (filledBase->getBounds() + origin).contains (pathArea.getIntersection (frame.getBounds()));
+    for (const auto& part : writable (g, pathArea))
+        fill (juce::EdgeTable (part, path, transform), colours, baseCovers ? filledBase : nullptr);
 }
 
-void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colours) const
+void DirectFrame::fillImage (juce::Image& image, juce::Rectangle<int> area, const RowColours& colours)
+{
+    const auto target = area.getIntersection (image.getBounds());
+    if (! target.isEmpty())
+        DirectFrame (image, {}, nullptr).fill (juce::EdgeTable (target), colours);
+}
+
+void DirectFrame::fill (const juce::EdgeTable& coverage, const RowColours& colours, const juce::Image* filledBase) const
 {
     if (colours.image.getFormat() != juce::Image::ARGB || colours.image.getHeight() <= 0)
         return;
     juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData colourData (colours.image, juce::Image::BitmapData::readOnly);
+    std::optional<juce::Image::BitmapData> filledData;
+    if (filledBase != nullptr)
+        filledData.emplace (*filledBase, juce::Image::BitmapData::readOnly);
     const int top = colours.top + origin.y;
+    const auto* filled = filledData ? &*filledData : nullptr;
     if (frame.getFormat() == juce::Image::RGB && pixels.pixelStride == 3)
     {
-        RowFiller<juce::PixelRGB> filler { pixels, colourData, top };
+        RowFiller<juce::PixelRGB> filler { pixels, colourData, top, filled, origin };
         coverage.iterate (filler);
     }
     else if (frame.getFormat() == juce::Image::ARGB && pixels.pixelStride == 4)
     {
-        RowFiller<juce::PixelARGB> filler { pixels, colourData, top };
+        RowFiller<juce::PixelARGB> filler { pixels, colourData, top, filled, origin };
         coverage.iterate (filler);
     }
+}
+
+bool DirectFrame::blendPlane (juce::Graphics& g, const BlendPlane& plane, juce::Point<int> topLeft) const
+{
+    if (frame.getFormat() != juce::Image::RGB)
+        return false;
+    const auto area = plane.bounds() + topLeft + origin;
+    juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    if (pixels.pixelStride != 3)
+        return false;
+    for (const auto& target : writable (g, area))
+        for (int y = target.getY(); y < target.getBottom(); ++y)
+            plane.blendRow (pixels.getPixelPointer (target.getX(), y), target.getX() - area.getX(), y - area.getY(), target.getWidth());
+    return true;
 }

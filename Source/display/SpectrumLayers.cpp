@@ -34,7 +34,7 @@ namespace
     // same pixels, blended the same way, without computing the gradient again.
     // Into the editor's frame, the image's rows give the colours of a row-by-row fill.
     void fillOutput (juce::Graphics& g, const juce::Path& outputFill, CachedLayer* cache, const DirectFrame* frame,
-                     const Scale& scale)
+                     FilledBackdrop* filledBackdrop, const Scale& scale)
     {
         if (cache == nullptr || ! cache->isEnabled())
         {
@@ -53,7 +53,9 @@ namespace
         };
         if (frame != nullptr)
         {
-            frame->fillPath (g, outputFill, { cache->update (1.0f, area, { scale.width, scale.height }, render), area.getY() });
+            const DirectFrame::RowColours colours { cache->update (1.0f, area, { scale.width, scale.height }, render), area.getY() };
+            const auto* filled = filledBackdrop != nullptr ? filledBackdrop->filledWith (colours, cache->renderCount(), graphArea) : nullptr;
+            frame->fillPath (g, outputFill, colours, filled);
             return;
         }
 
@@ -302,7 +304,7 @@ void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const Scale& scale
     outputFill.lineTo (scale.width, bottom);
     outputFill.lineTo (0.0f, bottom);
     outputFill.closeSubPath();
-    fillOutput (g, outputFill, in.outputGradient, in.directFrame, scale);
+    fillOutput (g, outputFill, in.outputGradient, in.directFrame, in.filledBackdrop, scale);
 
     juce::Path band;
     appendSpans (band, spans, true);

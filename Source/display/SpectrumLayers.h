@@ -4,6 +4,7 @@
 #include "CachedLayer.h"
 #include "DirectFrame.h"
 #include "DisplayGeometry.h"
+#include "FilledBackdrop.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -106,6 +107,8 @@ namespace SpectrumLayers
         CachedLayer* outputGradient = nullptr;
         // The editor's frame, when painting into one (the fill then goes straight into it).
         const DirectFrame* directFrame = nullptr;
+        // What the frame holds under the output fill, when that is the backdrop alone.
+        FilledBackdrop* filledBackdrop = nullptr;
     };
     void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
     float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);

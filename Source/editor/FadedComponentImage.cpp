@@ -1,5 +1,7 @@
 #include "FadedComponentImage.h"
 
+#include "display/DirectFrame.h"
+
 void FadedComponentImage::attachTo (std::initializer_list<juce::Component*> components)
 {
     for (auto* component : components)
@@ -33,6 +35,18 @@ void FadedComponentImage::bringUpToDate()
     imageContext.reduceClipRegion (stale);
     owner.paintEntireComponent (imageContext, true);
     validArea = bounds;
+    planeStale.add (stale);
+}
+
+void FadedComponentImage::bringPlaneUpToDate()
+{
+    const auto scale = BlendPlane::scaleFor (owner.getAlpha());
+    if (! plane.matches (image, scale))
+        plane.prepare (image, scale);
+    else
+        for (const auto& area : planeStale)
+            plane.update (image, area);
+    planeStale.clear();
 }
 
 void FadedComponentImage::paint (juce::Graphics& g)
@@ -44,9 +58,13 @@ void FadedComponentImage::paint (juce::Graphics& g)
     }
 
     bringUpToDate();
+    bringPlaneUpToDate();
+    if (const auto frame = DirectFrame::find (owner, g); frame && frame->blendPlane (g, plane, {}))
+        return;
+
     juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (owner.getAlpha());
-    g.drawImageAt (image, 0, 0);
+    g.setOpacity (1.0f);
+    g.drawImageAt (plane.fadedImage(), 0, 0);
 }
 
 bool FadedComponentImage::invalidateAll()
@@ -64,5 +82,7 @@ bool FadedComponentImage::invalidate (const juce::Rectangle<int>& area)
 void FadedComponentImage::releaseResources()
 {
     image = {};
+    plane = {};
+    planeStale.clear();
     validArea.clear();
 }

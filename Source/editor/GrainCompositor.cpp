@@ -54,20 +54,23 @@ bool GrainCompositor::invalidate (const juce::Rectangle<int>& area)
     return true;
 }
 
-juce::RectangleList<int> GrainCompositor::areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds)
+GrainCompositor::PaintAreas GrainCompositor::areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds)
 {
-    juce::RectangleList<int> region (invalidated);
+    PaintAreas areas;
+    areas.exact = invalidated;
     invalidated.clear();
-    region.clipTo (clipBounds);
+    areas.exact.clipTo (clipBounds);
 
     // The window system also asks for areas no repaint named (a window moved
     // away): whatever of the clip the repaints do not cover is found by tiles.
     juce::RectangleList<int> rest (clipBounds);
-    rest.subtract (region);
+    rest.subtract (areas.exact);
     for (const auto& part : rest)
         if (g.clipRegionIntersects (part))
-            region.add (coveredTiles (g, part));
-    return simplified (region, owner.getWidth());
+            areas.exact.add (coveredTiles (g, part));
+
+    areas.simplified = simplified (areas.exact, owner.getWidth());
+    return areas;
 }
 
 juce::RectangleList<int> GrainCompositor::simplified (const juce::RectangleList<int>& region, int width)
@@ -103,7 +106,7 @@ void GrainCompositor::paint (juce::Graphics& g)
     const auto area = g.getClipBounds().getIntersection (owner.getLocalBounds());
     if (area.isEmpty())
         return;
-    const auto region = areasToPaint (g, area);
+    const auto areas = areasToPaint (g, area);
 
     if (frame.getWidth() != owner.getWidth() || frame.getHeight() != owner.getHeight())
         frame = juce::Image (juce::Image::RGB, owner.getWidth(), owner.getHeight(), false, juce::SoftwareImageType());
@@ -112,15 +115,25 @@ void GrainCompositor::paint (juce::Graphics& g)
 
     {
         juce::Graphics frameContext (frame);
-        frameContext.reduceClipRegion (region);
+        frameContext.reduceClipRegion (areas.simplified);
         const juce::ScopedValueSetter<bool> painting (compositing, true);
-        const DirectFrame::Scope direct (frame, owner, frameContext);
+        const DirectFrame::Scope direct (frame, owner, frameContext, &areas.simplified);
         owner.paintEntireComponent (frameContext, true);
     }
-    for (const auto& part : region)
+    // The grain and the copy cover only the areas asked for: what else the
+    // simplified clip painted is never shown.
+    for (const auto& part : areas.exact)
         grain.applyTo (frame, part);
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    g.drawImageAt (frame, 0, 0);
+    // One copy per area, of that area of the frame only: the renderer clips an
+    // image's copy by cutting every hole of the clip out of the image's whole
+    // area, and a repainted area lies inside the window's region, so it has
+    // no holes.
+    for (const auto& part : areas.exact)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (part);
+        g.setOpacity (1.0f);
+        g.drawImageAt (frame.getClippedImage (part), part.getX(), part.getY());
+    }
 }

@@ -43,8 +43,13 @@ private:
     // Whole tiles covering every part of g's clip inside area.
     static juce::RectangleList<int> coveredTiles (juce::Graphics& g, juce::Rectangle<int> area);
     // The parts of g's clip to paint: the areas repainted since the last
-    // paint, and tiles of whatever else the window system asks for.
-    juce::RectangleList<int> areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds);
+    // paint, and tiles of whatever else the window system asks for (exact,
+    // without overlaps), and a few bands covering them to paint through.
+    struct PaintAreas
+    {
+        juce::RectangleList<int> exact, simplified;
+    };
+    PaintAreas areasToPaint (juce::Graphics& g, juce::Rectangle<int> clipBounds);
     static juce::RectangleList<int> simplified (const juce::RectangleList<int>& region, int width);
 
     juce::Component& owner;

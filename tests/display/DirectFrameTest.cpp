@@ -89,6 +89,37 @@ namespace
         EXPECT_EQ (difference.pixels, 0) << imagecompare::describe (difference);
     }
 
+    TEST_P (DirectFrameTest, APathFillCopiedFromAFilledBaseMatchesTheRenderer)
+    {
+        // Fully covered pixels come from the base with the fill over it everywhere,
+        // the edges are blended; a painted area narrower than the clip is respected.
+        const auto colours = rowColours();
+        auto filledBase = noisyBackground (GetParam());
+        DirectFrame::fillImage (filledBase, filledBase.getBounds(), { colours, 0 });
+        const juce::RectangleList<int> painted (juce::Rectangle<int> (0, 0, 140, kHeight));
+
+        auto direct = noisyBackground (GetParam());
+        {
+            juce::Graphics g (direct);
+            g.reduceClipRegion (clip);
+            const DirectFrame::Scope scope (direct, owner, g, &painted);
+            const auto frame = DirectFrame::find (owner, g);
+            ASSERT_TRUE (frame.has_value());
+            frame->fillPath (g, wave(), { colours, 0 }, &filledBase);
+        }
+
+        auto rendered = noisyBackground (GetParam());
+        {
+            juce::Graphics g (rendered);
+            g.reduceClipRegion (clip.getIntersection (painted.getBounds()));
+            g.setGradientFill (gradient());
+            g.fillPath (wave());
+        }
+
+        const auto difference = imagecompare::compare (direct, rendered);
+        EXPECT_EQ (difference.pixels, 0) << imagecompare::describe (difference);
+    }
+
     TEST_P (DirectFrameTest, AnOpaqueCopyStaysInsideTheClip)
     {
         const auto source = noisyBackground (GetParam()).rescaled (120, 90);

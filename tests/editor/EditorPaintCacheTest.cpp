@@ -116,6 +116,21 @@ namespace
         expectSamePixels ("a strip at the bottom", juce::Image::ARGB, juce::Rectangle<int> (0, 700, 1440, 110));
     }
 
+    TEST_F (EditorPaintCache, AFadedControlBoxIsPaintedAsOnThePlainPath)
+    {
+        // The faded box and knobs are blended straight into the editor's frame;
+        // the plain path blends their images through the renderer.
+        for (float level : { 0.55f, 0.3f, 0.995f })
+        {
+            access->panelFader().onAlpha (level);
+            expectSamePixels ("box faded to " + std::to_string (level));
+            expectSamePixels ("box faded to " + std::to_string (level) + ", across the box", juce::Image::RGB,
+                              juce::Rectangle<int> (301, 517, 577, 155));
+            playAndTick (1);
+            expectSamePixels ("box faded to " + std::to_string (level) + ", the graph moved behind it");
+        }
+    }
+
     TEST_F (EditorPaintCache, AParameterChangeShowsAtOnce)
     {
         expectSamePixels ("before the change");
