@@ -65,8 +65,3 @@ namespace parametertable
 
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 } // namespace parametertable
-
-// The former names, kept until the display code, its tests and the state
-// fuzzer use the ones above.
-namespace ParamIDs = paramids;
-namespace ParameterTable = parametertable;

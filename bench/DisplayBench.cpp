@@ -108,14 +108,14 @@ namespace
         BusyDisplay busy;
         auto& d = *busy.display;
         juce::Image image (juce::Image::RGB, 1440, 810, true, juce::SoftwareImageType());
-        const auto scale = DisplayGeometry::Scale::of (1440.0f, 810.0f);
+        const auto scale = displaygeometry::Scale::of (1440.0f, 810.0f);
 
-        SpectrumLayers::CurveFrame frame;
-        SpectrumLayers::interpolate (d.inputCurve, d.inputCurvePrev, 0.5f, frame.input);
-        SpectrumLayers::interpolate (d.reductionCurve, d.reductionCurvePrev, 0.5f, frame.reduction);
-        SpectrumLayers::interpolate (d.scCurve, d.scCurvePrev, 0.5f, frame.sidechain);
+        spectrumlayers::CurveFrame frame;
+        spectrumlayers::interpolate (d.inputCurve, d.inputCurvePrev, 0.5f, frame.input);
+        spectrumlayers::interpolate (d.reductionCurve, d.reductionCurvePrev, 0.5f, frame.reduction);
+        spectrumlayers::interpolate (d.scCurve, d.scCurvePrev, 0.5f, frame.sidechain);
         CachedLayer outputGradient (juce::Image::ARGB);
-        SpectrumLayers::LayerInputs layers;
+        spectrumlayers::LayerInputs layers;
         layers.frame = &frame;
         layers.analysisCount = d.analysisCountSeen;
         layers.analysisStepOct = d.analysisStepSeen;
@@ -131,8 +131,8 @@ namespace
             const DirectFrame::Scope scope (image, d, g);
             const auto direct = DirectFrame::find (d, g);
             layers.directFrame = intoFrame && direct ? &*direct : nullptr;
-            SpectrumLayers::paintSpectrum (g, layers, scale);
-            benchmark::DoNotOptimize (SpectrumLayers::paintReductionLine (g, layers, scale));
+            spectrumlayers::paintSpectrum (g, layers, scale);
+            benchmark::DoNotOptimize (spectrumlayers::paintReductionLine (g, layers, scale));
         }
     }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 StateFuzzHost::StateFuzzHost()
-    : apvts (*this, &undoManager, "PARAMETERS", ParameterTable::createLayout()),
+    : apvts (*this, &undoManager, "PARAMETERS", parametertable::createLayout()),
       presetManager (apvts)
 {
     undoManager.clearUndoHistory();

@@ -3,7 +3,7 @@
 #include "DisplayLabels.h"
 #include "ui/HouseStyle.h"
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace graphpaint
 {
@@ -15,7 +15,7 @@ namespace graphpaint
             for (int level = -6; level >= -48; level -= 6)
             {
                 const float yG = (kTopUnits + (-level / 48.0f) * kSpanUnits) * sc.u;
-                g.setColour (DisplayLabels::dbLabelColour (level, maxReductionDb));
+                g.setColour (displaylabels::dbLabelColour (level, maxReductionDb));
                 g.drawText (juce::String (level), juce::Rectangle<int> ((int) (sc.width - 32.0f * s), (int) (yG - 13.0f * s), (int) (28.0f * s), (int) (11.0f * s)),
                             juce::Justification::centredRight, false);
             }

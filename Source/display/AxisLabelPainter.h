@@ -8,8 +8,8 @@
 // and the frequency labels along the bottom.
 namespace graphpaint
 {
-    void paintAxisLabels (juce::Graphics& g, const DisplayGeometry::Scale& sc, float maxReductionDb);
+    void paintAxisLabels (juce::Graphics& g, const displaygeometry::Scale& sc, float maxReductionDb);
 
     // Where the dB labels are drawn (they change with the reduction's depth).
-    juce::Rectangle<int> levelLabelColumn (const DisplayGeometry::Scale& sc, int height);
+    juce::Rectangle<int> levelLabelColumn (const displaygeometry::Scale& sc, int height);
 } // namespace graphpaint

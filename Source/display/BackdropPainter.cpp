@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace graphpaint
 {

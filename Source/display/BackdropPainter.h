@@ -12,11 +12,11 @@
 // a cached layer.
 namespace graphpaint
 {
-    void paintBackdrop (juce::Graphics& g, const DisplayGeometry::Scale& sc, double hpfHz, double lpfHz);
+    void paintBackdrop (juce::Graphics& g, const displaygeometry::Scale& sc, double hpfHz, double lpfHz);
 
     // The backdrop from its cache: copied straight into the editor's frame
     // when painting into one (the image copied is returned), otherwise drawn
     // as an RGB image (a plain copy into an opaque window; null is returned).
     const juce::Image* paintBackdropLayer (juce::Graphics& g, const std::optional<DirectFrame>& frame, CachedLayer& layer,
-                             juce::Rectangle<int> bounds, const DisplayGeometry::Scale& sc, double hpfHz, double lpfHz);
+                             juce::Rectangle<int> bounds, const displaygeometry::Scale& sc, double hpfHz, double lpfHz);
 } // namespace graphpaint

@@ -4,7 +4,7 @@
 #include <cmath>
 
 // How the graph's curves and readouts move from tick to tick.
-namespace CurveMotion
+namespace curvemotion
 {
     constexpr float kRiseFactor = 0.85f;  // fast rise
     constexpr float kFallFactor = 0.14f;  // slow fall
@@ -51,4 +51,4 @@ namespace CurveMotion
             divisor = static_cast<int> (std::floor (1.0 / periodSec / 50.0 + 0.05));
         return std::clamp (divisor, 1, 8);
     }
-} // namespace CurveMotion
+} // namespace curvemotion

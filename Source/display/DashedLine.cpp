@@ -1,6 +1,6 @@
 #include "DashedLine.h"
 
-namespace DashedLine
+namespace dashedline
 {
 
 void addDashes (juce::Path& path, juce::Line<float> line, const float* dashLengths, int numDashLengths, float thickness)
@@ -25,4 +25,4 @@ void addDashes (juce::Path& path, juce::Line<float> line, const float* dashLengt
     }
 }
 
-} // namespace DashedLine
+} // namespace dashedline

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace graphpaint
 {

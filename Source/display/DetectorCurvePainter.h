@@ -21,7 +21,7 @@ namespace graphpaint
     // The response sampled every two pixels of widthPx, already stroked into
     // stroked (which is cleared first), at the context's pixel scale.
     void strokeDetectorCurve (juce::Path& stroked, const DetectorSettings& detector, int widthPx,
-                              const DisplayGeometry::Scale& sc, float accuracy);
+                              const displaygeometry::Scale& sc, float accuracy);
     void paintDetectorCurve (juce::Graphics& g, const juce::Path& stroked);
 
     struct BellHandle

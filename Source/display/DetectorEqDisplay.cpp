@@ -16,17 +16,17 @@ namespace
 
 DetectorEqDisplay::DetectorEqDisplay (DUVodADAudioProcessor& processorToUse)
     : processor (processorToUse),
-      bellFreqParam (findParameter (processorToUse, ParamIDs::scBellFreq)),
-      bellGainParam (findParameter (processorToUse, ParamIDs::scBellGain)),
-      bellQParam (findParameter (processorToUse, ParamIDs::scBellQ)),
-      hpfFreqParam (findParameter (processorToUse, ParamIDs::scHpfFreq)),
-      hpfSlopeParam (findParameter (processorToUse, ParamIDs::scHpfSlope)),
-      lpfFreqParam (findParameter (processorToUse, ParamIDs::scLpfFreq)),
-      lpfSlopeParam (findParameter (processorToUse, ParamIDs::scLpfSlope)),
-      thresholdParam (findParameter (processorToUse, ParamIDs::threshold)),
-      tiltParam (findParameter (processorToUse, ParamIDs::tilt)),
-      extScParam (findParameter (processorToUse, ParamIDs::extSc)),
-      linkModeParam (findParameter (processorToUse, ParamIDs::linkMode))
+      bellFreqParam (findParameter (processorToUse, paramids::scBellFreq)),
+      bellGainParam (findParameter (processorToUse, paramids::scBellGain)),
+      bellQParam (findParameter (processorToUse, paramids::scBellQ)),
+      hpfFreqParam (findParameter (processorToUse, paramids::scHpfFreq)),
+      hpfSlopeParam (findParameter (processorToUse, paramids::scHpfSlope)),
+      lpfFreqParam (findParameter (processorToUse, paramids::scLpfFreq)),
+      lpfSlopeParam (findParameter (processorToUse, paramids::scLpfSlope)),
+      thresholdParam (findParameter (processorToUse, paramids::threshold)),
+      tiltParam (findParameter (processorToUse, paramids::tilt)),
+      extScParam (findParameter (processorToUse, paramids::extSc)),
+      linkModeParam (findParameter (processorToUse, paramids::linkMode))
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);

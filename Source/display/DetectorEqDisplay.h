@@ -16,8 +16,8 @@
 
 class DUVodADAudioProcessor;
 class DirectFrame;
-namespace DisplayGeometry { struct Scale; }
-namespace SpectrumLayers { struct CurveFrame; struct LayerInputs; }
+namespace displaygeometry { struct Scale; }
+namespace spectrumlayers { struct CurveFrame; struct LayerInputs; }
 namespace graphpaint { struct FilterEdges; }
 
 // The spectrum graph that fills the editor: live input, side-chain and output
@@ -259,15 +259,15 @@ private:
     juce::String frequencyText (double hz) const;
     juce::String thresholdReadoutSuffix() const;
     double displaySampleRate() const;
-    const juce::Path& detectorCurve (const DisplayGeometry::Scale&, float accuracy);
-    void paintDetector (juce::Graphics&, const DisplayGeometry::Scale&);
-    SpectrumLayers::CurveFrame interpolatedCurves();
-    SpectrumLayers::LayerInputs liveLayerInputs (const SpectrumLayers::CurveFrame&, const DirectFrame*);
-    void paintThresholdLine (juce::Graphics&, const DisplayGeometry::Scale&);
-    graphpaint::FilterEdges filterEdges (const DisplayGeometry::Scale&) const;
-    void paintEdgeReadouts (juce::Graphics&, const DisplayGeometry::Scale&);
-    void paintThresholdReadout (juce::Graphics&, const DisplayGeometry::Scale&, const graphpaint::FilterEdges&);
-    void paintReductionLine (juce::Graphics&, const SpectrumLayers::LayerInputs&, const DisplayGeometry::Scale&);
+    const juce::Path& detectorCurve (const displaygeometry::Scale&, float accuracy);
+    void paintDetector (juce::Graphics&, const displaygeometry::Scale&);
+    spectrumlayers::CurveFrame interpolatedCurves();
+    spectrumlayers::LayerInputs liveLayerInputs (const spectrumlayers::CurveFrame&, const DirectFrame*);
+    void paintThresholdLine (juce::Graphics&, const displaygeometry::Scale&);
+    graphpaint::FilterEdges filterEdges (const displaygeometry::Scale&) const;
+    void paintEdgeReadouts (juce::Graphics&, const displaygeometry::Scale&);
+    void paintThresholdReadout (juce::Graphics&, const displaygeometry::Scale&, const graphpaint::FilterEdges&);
+    void paintReductionLine (juce::Graphics&, const spectrumlayers::LayerInputs&, const displaygeometry::Scale&);
     // The threshold line's dashes, built again only when the line moves.
     const juce::Path& thresholdDashes (juce::Line<float> line, float thickness);
 

@@ -77,7 +77,7 @@ void DetectorEqDisplay::applyGuiGating()
 void DetectorEqDisplay::startAnimating()
 {
     auto& engine = processor.engine;
-    DisplayAnalysis::skipRingsToWritePositions (engine);
+    displayanalysis::skipRingsToWritePositions (engine);
     engine.analyserOn.store (true, std::memory_order_release);
     startTimer (kTickMs);
     followScreenRefresh (true);
@@ -134,7 +134,7 @@ void DetectorEqDisplay::handleVBlank (double timestampSec)
         vblankPeriodSec = vblankPeriodSec <= 0.0 ? dt : vblankPeriodSec + (dt - vblankPeriodSec) * 0.1;
 
     ++vblankCounter;
-    const auto divisor = static_cast<uint32_t> (CurveMotion::refreshDivisor (vblankPeriodSec));
+    const auto divisor = static_cast<uint32_t> (curvemotion::refreshDivisor (vblankPeriodSec));
     // Between ticks only the live layers move, and only until they reach the tick's values.
     if (vblankCounter % divisor != 0)
         return;
@@ -207,10 +207,10 @@ void DetectorEqDisplay::updateInputCurve (const LayoutChange& layout, const floa
             continue;
         }
         const float start = layout.changed
-                                ? CurveMotion::resample (layout.oldInput, layout.oldCount,
-                                                         CurveMotion::oldLayoutPosition (k, layout.step, layout.oldStep))
+                                ? curvemotion::resample (layout.oldInput, layout.oldCount,
+                                                         curvemotion::oldLayoutPosition (k, layout.step, layout.oldStep))
                                 : inputCurve[k];
-        inputCurve[k] = CurveMotion::glide (start, target, morphFrames > 0);
+        inputCurve[k] = curvemotion::glide (start, target, morphFrames > 0);
     }
 }
 
@@ -230,10 +230,10 @@ void DetectorEqDisplay::updateReductionCurve (const LayoutChange& layout, const 
             continue;
         }
         const float start = layout.changed
-                                ? CurveMotion::resample (layout.oldReduction, oldGridCount,
-                                                         CurveMotion::oldLayoutPosition (b, gridSpacing, oldGridStep))
+                                ? curvemotion::resample (layout.oldReduction, oldGridCount,
+                                                         curvemotion::oldLayoutPosition (b, gridSpacing, oldGridStep))
                                 : reductionCurve[b];
-        reductionCurve[b] = CurveMotion::glide (start, target, morphFrames > 0);
+        reductionCurve[b] = curvemotion::glide (start, target, morphFrames > 0);
     }
     gridCountSeen = gridCount;
     gridStepSeen = gridSpacing;
@@ -253,10 +253,10 @@ void DetectorEqDisplay::updateSidechainCurve (const LayoutChange& layout, bool h
                 continue;
             }
             const float start = layout.changed
-                                    ? CurveMotion::resample (layout.oldSidechain, layout.oldCount,
-                                                             CurveMotion::oldLayoutPosition (k, layout.step, layout.oldStep))
+                                    ? curvemotion::resample (layout.oldSidechain, layout.oldCount,
+                                                             curvemotion::oldLayoutPosition (k, layout.step, layout.oldStep))
                                     : scCurve[k];
-            scCurve[k] = CurveMotion::glide (start, target, false);
+            scCurve[k] = curvemotion::glide (start, target, false);
         }
     }
     scActivePrev = scActive;
@@ -266,19 +266,19 @@ void DetectorEqDisplay::updateReadoutVisibility()
 {
     const bool highVisible = dragTarget == highPass || hoverReadout == 1 || editTarget == highPass || linkedDrag;
     const bool lowVisible = dragTarget == lowPass || hoverReadout == 2 || editTarget == lowPass || linkedDrag;
-    hpfReadoutAlpha = CurveMotion::fadeToward (hpfReadoutAlpha, highVisible);
-    lpfReadoutAlpha = CurveMotion::fadeToward (lpfReadoutAlpha, lowVisible);
+    hpfReadoutAlpha = curvemotion::fadeToward (hpfReadoutAlpha, highVisible);
+    lpfReadoutAlpha = curvemotion::fadeToward (lpfReadoutAlpha, lowVisible);
 
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
-    const auto scale = DisplayGeometry::Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
-    const float xBell = DisplayGeometry::xForFrequency (bellHz(), scale.width);
-    const float yBell = DisplayGeometry::bellY (bellGainDb(), scale.s);
+    const auto scale = displaygeometry::Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const float xBell = displaygeometry::xForFrequency (bellHz(), scale.width);
+    const float yBell = displaygeometry::bellY (bellGainDb(), scale.s);
     const bool bellGrabbed = dragTarget == bell || hoverTarget == bell;
     for (int cell = 1; cell <= 3; ++cell)
     {
-        const bool overCell = showCurves && DisplayGeometry::boxContains (DisplayGeometry::bellCell (cell, xBell, yBell, scale.s), mouse);
+        const bool overCell = showCurves && displaygeometry::boxContains (displaygeometry::bellCell (cell, xBell, yBell, scale.s), mouse);
         auto& alpha = bellCellAlpha[cell - 1];
-        alpha = CurveMotion::fadeToward (alpha, overCell || bellEditField == cell || bellGrabbed);
+        alpha = curvemotion::fadeToward (alpha, overCell || bellEditField == cell || bellGrabbed);
     }
 }
 
@@ -302,7 +302,7 @@ std::vector<double> DetectorEqDisplay::currentShownSettings() const
 
 juce::RectangleList<int> DetectorEqDisplay::liveLayersRegion (bool sidechainWasActive) const
 {
-    SpectrumLayers::CurveFrame before, after;
+    spectrumlayers::CurveFrame before, after;
     std::memcpy (before.input, inputCurvePrev, sizeof (before.input));
     std::memcpy (before.reduction, reductionCurvePrev, sizeof (before.reduction));
     std::memcpy (before.sidechain, scCurvePrev, sizeof (before.sidechain));
@@ -311,7 +311,7 @@ juce::RectangleList<int> DetectorEqDisplay::liveLayersRegion (bool sidechainWasA
     std::memcpy (after.sidechain, scCurve, sizeof (after.sidechain));
 
     const double fs = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
-    SpectrumLayers::LayerInputs layers;
+    spectrumlayers::LayerInputs layers;
     layers.analysisCount = analysisCountSeen;
     layers.analysisStepOct = analysisStepSeen;
     layers.hasHistory = hasHistory;
@@ -323,8 +323,8 @@ juce::RectangleList<int> DetectorEqDisplay::liveLayersRegion (bool sidechainWasA
     beforeLayers.sidechainActive = sidechainWasActive;
     afterLayers.frame = &after;
     afterLayers.sidechainActive = scActive;
-    const auto scale = DisplayGeometry::Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
-    return SpectrumLayers::changedRegion (beforeLayers, afterLayers, scale);
+    const auto scale = displaygeometry::Scale::of (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    return spectrumlayers::changedRegion (beforeLayers, afterLayers, scale);
 }
 
 void DetectorEqDisplay::scheduleRepaints (bool sidechainWasActive)
@@ -370,7 +370,7 @@ void DetectorEqDisplay::timerCallback()
     lastTickMs = now;
 
     if (engine.analyserOn.load (std::memory_order_acquire))
-        DisplayAnalysis::runStep (engine);
+        displayanalysis::runStep (engine);
 
     gridSnapshot.readFrom (engine);
 

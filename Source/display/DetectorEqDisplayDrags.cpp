@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 using namespace valuerules;
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace
 {

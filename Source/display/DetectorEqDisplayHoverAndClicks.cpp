@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 using namespace valuerules;
 
 namespace

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 using namespace displaymenu;
 using namespace valuerules;
 

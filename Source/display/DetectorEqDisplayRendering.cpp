@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 void DetectorEqDisplay::setLayerCachingEnabled (bool shouldCache)
 {
@@ -32,7 +32,7 @@ const juce::Path& DetectorEqDisplay::thresholdDashes (juce::Line<float> line, fl
     {
         constexpr float dashLengths[] = { 7.0f, 5.0f }; // pixels, not scaled
         cachedDashes.path.clear();
-        DashedLine::addDashes (cachedDashes.path, line, dashLengths, 2, thickness);
+        dashedline::addDashes (cachedDashes.path, line, dashLengths, 2, thickness);
         cachedDashes.key = key;
     }
     return cachedDashes.path;
@@ -40,7 +40,7 @@ const juce::Path& DetectorEqDisplay::thresholdDashes (juce::Line<float> line, fl
 
 juce::String DetectorEqDisplay::frequencyText (double hz) const
 {
-    return DisplayLabels::frequencyText (hz);
+    return displaylabels::frequencyText (hz);
 }
 
 double DetectorEqDisplay::displaySampleRate() const
@@ -63,7 +63,7 @@ void DetectorEqDisplay::paint (juce::Graphics& g)
     // The output fill over the bare backdrop is copied from a filled one where it covers fully.
     if (backdrop != nullptr && ! showCurves)
         layers.filledBackdrop = filledBackdrop.under (*backdrop, backdropLayer.renderCount());
-    SpectrumLayers::paintSpectrum (g, layers, sc);
+    spectrumlayers::paintSpectrum (g, layers, sc);
 
     paintThresholdLine (g, sc);
     const auto edges = filterEdges (sc);
@@ -124,24 +124,24 @@ void DetectorEqDisplay::paintDetector (juce::Graphics& g, const Scale& sc)
     graphpaint::paintBellHandle (g, handle, sc.s);
 }
 
-SpectrumLayers::CurveFrame DetectorEqDisplay::interpolatedCurves()
+spectrumlayers::CurveFrame DetectorEqDisplay::interpolatedCurves()
 {
     // The live layers move from the previous tick's curves to the last one's over one tick interval.
-    SpectrumLayers::CurveFrame curves;
+    spectrumlayers::CurveFrame curves;
     const double sinceTickMs = juce::Time::getMillisecondCounterHiRes() - lastTickMs;
     const float t = static_cast<float> (std::clamp (sinceTickMs / tickIntervalMs, 0.0, 1.0));
     if (t >= 1.0f)
         finalFramePainted = true;
-    SpectrumLayers::interpolate (inputCurve, inputCurvePrev, t, curves.input);
-    SpectrumLayers::interpolate (reductionCurve, reductionCurvePrev, t, curves.reduction);
-    SpectrumLayers::interpolate (scCurve, scCurvePrev, t, curves.sidechain);
+    spectrumlayers::interpolate (inputCurve, inputCurvePrev, t, curves.input);
+    spectrumlayers::interpolate (reductionCurve, reductionCurvePrev, t, curves.reduction);
+    spectrumlayers::interpolate (scCurve, scCurvePrev, t, curves.sidechain);
     return curves;
 }
 
-SpectrumLayers::LayerInputs DetectorEqDisplay::liveLayerInputs (const SpectrumLayers::CurveFrame& curves,
+spectrumlayers::LayerInputs DetectorEqDisplay::liveLayerInputs (const spectrumlayers::CurveFrame& curves,
                                                                  const DirectFrame* directFrame)
 {
-    SpectrumLayers::LayerInputs layers;
+    spectrumlayers::LayerInputs layers;
     layers.frame = &curves;
     layers.analysisCount = analysisCountSeen;
     layers.analysisStepOct = analysisStepSeen;
@@ -198,11 +198,11 @@ void DetectorEqDisplay::paintThresholdReadout (juce::Graphics& g, const Scale& s
     graphpaint::paintThresholdReadout (g, readout, sc.s);
 }
 
-void DetectorEqDisplay::paintReductionLine (juce::Graphics& g, const SpectrumLayers::LayerInputs& layers, const Scale& sc)
+void DetectorEqDisplay::paintReductionLine (juce::Graphics& g, const spectrumlayers::LayerInputs& layers, const Scale& sc)
 {
     // The dB labels follow the line's new depth at the next paint.
     const float labelsReductionDb = maxReductionDb;
-    maxReductionDb = SpectrumLayers::paintReductionLine (g, layers, sc);
+    maxReductionDb = spectrumlayers::paintReductionLine (g, layers, sc);
     if (maxReductionDb != labelsReductionDb)
         repaint (graphpaint::levelLabelColumn (sc, getHeight()));
 }

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 using namespace valuerules;
 
 namespace

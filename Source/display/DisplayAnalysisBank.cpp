@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace DisplayAnalysis
+namespace displayanalysis
 {
 
 using duvodad::AnalysisBank;
@@ -280,4 +280,4 @@ void runStep (DynamicEQEngine& engine) noexcept
     engine.inputRingConsumed.store (engine.inputRingRead.load (std::memory_order_relaxed), std::memory_order_release);
 }
 
-} // namespace DisplayAnalysis
+} // namespace displayanalysis

@@ -8,7 +8,7 @@
 // follows each band's envelope and lets the engine turn the envelopes into
 // decibels. The bank's state lives in the engine object, but only this code
 // touches it.
-namespace DisplayAnalysis
+namespace displayanalysis
 {
     // Number of analysis bands for a sample rate and spacing: every band whose
     // centre lies below min (0.42 fs, 20480 Hz), between 2 and 128.
@@ -25,4 +25,4 @@ namespace DisplayAnalysis
     // Moves both read and both consumed counters to the write counters, so
     // that old ring content is skipped rather than analysed.
     void skipRingsToWritePositions (duvodad::DynamicEQEngine& engine) noexcept;
-} // namespace DisplayAnalysis
+} // namespace displayanalysis

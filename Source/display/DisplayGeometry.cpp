@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace DisplayGeometry
+namespace displaygeometry
 {
 
 Scale Scale::of (float width, float height) noexcept
@@ -149,4 +149,4 @@ float edgeZone (float s) noexcept
     return 12.0f * s;
 }
 
-} // namespace DisplayGeometry
+} // namespace displaygeometry

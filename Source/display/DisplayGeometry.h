@@ -7,7 +7,7 @@
 // run logarithmically from 20 Hz (x = 0) to 20 kHz (x = width); levels run
 // from 0 dB at 84 units down to -48 dB at 480 units, and the graph area ends
 // at 512 units.
-namespace DisplayGeometry
+namespace displaygeometry
 {
     constexpr double kLowestHz = 20.0, kHighestHz = 20000.0; // the ends of the frequency axis
     constexpr double kTiltPivotHz = 1000.0;                  // the threshold line tilts about it
@@ -83,4 +83,4 @@ namespace DisplayGeometry
     // Tolerance of the hit tests and the edge zone of the filter edges, pixels.
     float hitTolerance (float u) noexcept;
     float edgeZone (float s) noexcept;
-} // namespace DisplayGeometry
+} // namespace displaygeometry

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace DisplayLabels
+namespace displaylabels
 {
 
 juce::String frequencyText (double hz)
@@ -23,4 +23,4 @@ juce::Colour dbLabelColour (int levelDb, float maxReductionDb)
     return kAxisText.interpolatedWith (kTestCurve, std::min (maxReductionDb, 1.0f) * k);
 }
 
-} // namespace DisplayLabels
+} // namespace displaylabels

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace graphpaint
 {

@@ -17,5 +17,5 @@ namespace graphpaint
     };
 
     void paintFades (juce::Graphics& g, const std::optional<DirectFrame>& frame, const FadeLayers& layers,
-                     const DisplayGeometry::Scale& sc);
+                     const displaygeometry::Scale& sc);
 } // namespace graphpaint

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace graphpaint
 {

@@ -21,7 +21,7 @@ namespace graphpaint
     };
 
     void paintEdgeBars (juce::Graphics& g, const FilterEdges& edges, float s);
-    void paintEdgeHandles (juce::Graphics& g, const FilterEdges& edges, const DisplayGeometry::Scale& sc);
+    void paintEdgeHandles (juce::Graphics& g, const FilterEdges& edges, const displaygeometry::Scale& sc);
 
     struct EdgeReadout
     {

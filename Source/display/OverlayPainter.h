@@ -11,8 +11,8 @@ namespace graphpaint
 {
     // On a backing centred in band, between two grid lines: no line or curve strikes through it.
     void paintSidechainNotice (juce::Graphics& g, juce::Rectangle<float> band, float s);
-    void paintBandCentres (juce::Graphics& g, const BandGridSnapshot& grid, const DisplayGeometry::Scale& sc);
-    void paintCornerMark (juce::Graphics& g, const DisplayGeometry::Scale& sc);
+    void paintBandCentres (juce::Graphics& g, const BandGridSnapshot& grid, const displaygeometry::Scale& sc);
+    void paintCornerMark (juce::Graphics& g, const displaygeometry::Scale& sc);
     // Shown while another window of the plug-in animates.
-    void paintPausedOverlay (juce::Graphics& g, const DisplayGeometry::Scale& sc);
+    void paintPausedOverlay (juce::Graphics& g, const displaygeometry::Scale& sc);
 } // namespace graphpaint

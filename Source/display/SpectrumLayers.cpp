@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace SpectrumLayers
+namespace spectrumlayers
 {
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace
 {
@@ -495,4 +495,4 @@ juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerIn
     return region;
 }
 
-} // namespace SpectrumLayers
+} // namespace spectrumlayers

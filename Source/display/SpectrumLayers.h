@@ -15,7 +15,7 @@
 // side-chain spectrum and the pink gain-reduction line. The output is not sent
 // by the engine: it is rebuilt here from the published band grid and the
 // per-band reductions.
-namespace SpectrumLayers
+namespace spectrumlayers
 {
     constexpr int kCurveSize = duvodad::kMaxBands;
     constexpr int kReductionBuckets = 100;
@@ -75,12 +75,12 @@ namespace SpectrumLayers
         double sampleRate = 48000.0, hz = 632.0, gainDb = 0.0, q = 1.0;
     };
     std::vector<juce::Point<float>> analysisPoints (const float* input, int count, double stepOct,
-                                                    const BellSettings& bell, const DisplayGeometry::Scale& scale);
+                                                    const BellSettings& bell, const displaygeometry::Scale& scale);
 
     // The input curve sampled along x (every max (2.5 s, 1) pixels) with the
     // total reduction applied.
     std::vector<juce::Point<float>> outputPoints (const std::vector<Span>& spans, const std::vector<juce::Point<float>>& points,
-                                                  const ReductionModel& reduction, const DisplayGeometry::Scale& scale);
+                                                  const ReductionModel& reduction, const displaygeometry::Scale& scale);
 
     // The gain-reduction line split by depth into 100 buckets, and the deepest
     // reduction on it in positive dB (0 when no point reduces).
@@ -89,7 +89,7 @@ namespace SpectrumLayers
         std::vector<juce::Path> buckets;   // kReductionBuckets entries
         float maxReductionDb = 0.0f;
     };
-    ReductionLine reductionLine (const ReductionModel& reduction, const DisplayGeometry::Scale& scale);
+    ReductionLine reductionLine (const ReductionModel& reduction, const displaygeometry::Scale& scale);
 
     // Painting, in the graph's order: the analyser fill, the reduction band,
     // the output outline and the side-chain curve inside the graph area; and
@@ -110,12 +110,12 @@ namespace SpectrumLayers
         // What the frame holds under the output fill, when that is the backdrop alone.
         FilledBackdrop* filledBackdrop = nullptr;
     };
-    void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
-    float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const DisplayGeometry::Scale& scale);
+    void paintSpectrum (juce::Graphics& g, const LayerInputs& in, const displaygeometry::Scale& scale);
+    float paintReductionLine (juce::Graphics& g, const LayerInputs& in, const displaygeometry::Scale& scale);
 
     // The side-chain curve's points: one per analysis band plus the two ends of the axis.
     std::vector<juce::Point<float>> sidechainPoints (const float* sidechain, int count, double stepOct,
-                                                     const DisplayGeometry::Scale& scale);
+                                                     const displaygeometry::Scale& scale);
 
     // Where the live layers can differ between any two frames interpolated
     // between before and after (the same layout, bell and grid in both): in
@@ -124,5 +124,5 @@ namespace SpectrumLayers
     // moves) down to the bottom of the graph area. Empty when nothing moves.
     constexpr int kRegionColumns = 32;
     juce::RectangleList<int> changedRegion (const LayerInputs& before, const LayerInputs& after,
-                                            const DisplayGeometry::Scale& scale);
-} // namespace SpectrumLayers
+                                            const displaygeometry::Scale& scale);
+} // namespace spectrumlayers

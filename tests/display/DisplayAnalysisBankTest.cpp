@@ -24,7 +24,7 @@ namespace
     TEST_P (AnalysisBandCount, CoversTheBandsBelowTheTopFrequency)
     {
         const auto c = GetParam();
-        EXPECT_EQ (DisplayAnalysis::bandCountFor (c.sampleRate, c.spacingOct), c.expected);
+        EXPECT_EQ (displayanalysis::bandCountFor (c.sampleRate, c.spacingOct), c.expected);
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, AnalysisBandCount, ::testing::Values (
@@ -51,7 +51,7 @@ namespace
         {
             engine = std::make_unique<DynamicEQEngine>();
             engine->prepare (fs);
-            DisplayAnalysis::runStep (*engine); // takes the new generation and builds the bank
+            displayanalysis::runStep (*engine); // takes the new generation and builds the bank
         }
 
         void feedSine (double hz, int count, float amplitude = 1.0f)
@@ -82,7 +82,7 @@ namespace
     {
         constexpr int k = 17; // 1016 Hz
         feedSine (bandCentre (k), 9600);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
 
         // A full-scale sine has a mean square of 0.5: -3.01 dB.
         EXPECT_NEAR (bandLevelDb (*engine, 0, k), -3.01, 0.3);
@@ -97,7 +97,7 @@ namespace
         constexpr int k = 20; // 2032 Hz
         engine->pubPeakMode.store (true);
         feedSine (bandCentre (k), 4800, 0.5f);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         // The envelope holds |y| with a fast attack and a release of five
         // periods: it rides between the sine's RMS value and its peak.
         EXPECT_GT (engine->analysisEnv[0][k], 0.5 / std::sqrt (2.0));
@@ -105,7 +105,7 @@ namespace
 
         engine->pubPeakMode.store (false);
         feedSine (bandCentre (k), 4800, 0.5f);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_NEAR (engine->analysisEnv[0][k], 0.125, 0.01) << "mean square again";
     }
 
@@ -114,7 +114,7 @@ namespace
         engine->pubStereo.store (false);
         engine->analysisEnv[1][10] = 0.125;
         feedSine (bandCentre (10), 4800);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_GT (engine->analysisEnv[0][10], 0.1);
         EXPECT_EQ (engine->analysisEnv[1][10], 0.125);
     }
@@ -125,7 +125,7 @@ namespace
         const auto left = displaytest::sine (bandCentre (12), fs, 4800);
         const auto right = displaytest::sine (bandCentre (22), fs, 4800);
         displaytest::feedInput (*engine, left, &right);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_GT (bandLevelDb (*engine, 0, 12), bandLevelDb (*engine, 1, 12) + 20.0);
         EXPECT_GT (bandLevelDb (*engine, 1, 22), bandLevelDb (*engine, 0, 22) + 20.0);
     }
@@ -143,14 +143,14 @@ namespace
             e.inputRingConsumed.store (readFrom);
         };
         fill (*engine, 0);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
 
         // The reference starts at the first sample still in the ring.
         auto reference = std::make_unique<DynamicEQEngine>();
         reference->prepare (fs);
-        DisplayAnalysis::runStep (*reference);
+        displayanalysis::runStep (*reference);
         fill (*reference, 20000 - kRingSize);
-        DisplayAnalysis::runStep (*reference);
+        displayanalysis::runStep (*reference);
 
         EXPECT_EQ (engine->inputRingRead.load(), 20000u);
         EXPECT_EQ (engine->inputRingConsumed.load(), 20000u);
@@ -163,7 +163,7 @@ namespace
         const auto block = displaytest::sine (1000.0, fs, kRingSize);
         EXPECT_EQ (displaytest::feedInput (*engine, block), kRingSize);
         EXPECT_EQ (displaytest::feedInput (*engine, block), 0) << "a full ring takes nothing";
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_EQ (displaytest::feedInput (*engine, block), kRingSize);
     }
 
@@ -172,7 +172,7 @@ namespace
         engine->scRingActive.store (false);
         engine->scAnalysisEnv[0][5] = 0.25;
         displaytest::feedSidechain (*engine, displaytest::sine (bandCentre (5), fs, 2000));
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_EQ (engine->scRingRead.load(), 2000u);
         EXPECT_EQ (engine->scRingConsumed.load(), 2000u);
         EXPECT_EQ (engine->scAnalysisEnv[0][5], 0.25);
@@ -180,7 +180,7 @@ namespace
         engine->scRingActive.store (true);
         engine->scRingStereo.store (true);
         displaytest::feedSidechain (*engine, displaytest::sine (bandCentre (5), fs, 4800));
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         EXPECT_EQ (engine->scRingConsumed.load(), 6800u);
         EXPECT_NE (engine->scAnalysisEnv[0][5], 0.25);
         EXPECT_GT (engine->scAnalysisEnv[1][5], 0.1);
@@ -189,12 +189,12 @@ namespace
     TEST_F (AnalysisStep, AResetRestartsFromZeroAndSkipsOldRingContent)
     {
         feedSine (bandCentre (15), 4800);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         ASSERT_GT (engine->analysisEnv[0][15], 0.1);
 
         feedSine (bandCentre (15), 4800); // waiting when the engine resets
         engine->reset();
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
 
         EXPECT_EQ (engine->inputRingRead.load(), engine->inputRingWrite.load());
         for (int k = 0; k < kMaxBands; ++k)
@@ -208,12 +208,12 @@ namespace
     TEST_F (AnalysisStep, ANewSpacingRebuildsAndClearsOnlyTheNewBands)
     {
         feedSine (bandCentre (12), 4800);
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
         const double kept = engine->analysisEnv[0][12];
         engine->analysisEnv[0][40] = 0.5; // beyond the old count
 
         engine->lastGridSpacingOct = 1.0 / 6.0;
-        DisplayAnalysis::runStep (*engine);
+        displayanalysis::runStep (*engine);
 
         EXPECT_EQ (engine->analysisBandCount.load(), 60);
         EXPECT_DOUBLE_EQ (engine->analysisSpacingApplied, 1.0 / 6.0);

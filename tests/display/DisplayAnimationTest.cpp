@@ -116,7 +116,7 @@ namespace
         tick (9);
         ASSERT_EQ (display->morphFrames, 0);
 
-        displaytest::setPlain (*processor, ParamIDs::linkMode, 1.0);
+        displaytest::setPlain (*processor, paramids::linkMode, 1.0);
         holdReductions ([] (int) { return 10.0f; });
         tick();
         EXPECT_NEAR (display->reductionCurve[5], 1.0f, 1.0e-5) << "10 % of the way";
@@ -193,7 +193,7 @@ namespace
 
     TEST_F (AnimationTick, TheSidechainDrivesTheInputCurveWhenConnected)
     {
-        displaytest::setPlain (*processor, ParamIDs::extSc, 1.0);
+        displaytest::setPlain (*processor, paramids::extSc, 1.0);
         tick();
         EXPECT_TRUE (display->scMissing);
         EXPECT_FALSE (display->scActive);
@@ -209,7 +209,7 @@ namespace
         EXPECT_EQ (engine().scAnalyzerPeakDb[7].load(), -120.0f);
         EXPECT_NEAR (display->inputCurve[7], display->inputCurvePrev[7] + (-12.0f - display->inputCurvePrev[7]) * 0.1f, 1.0e-4);
 
-        displaytest::setPlain (*processor, ParamIDs::extSc, 0.0);
+        displaytest::setPlain (*processor, paramids::extSc, 0.0);
         tick();
         EXPECT_FALSE (display->scActive);
         EXPECT_FALSE (display->scMissing);
@@ -260,10 +260,10 @@ namespace
     TEST (CurveMotionRules, ResamplingInterpolatesOnTheOldLayout)
     {
         const float old[] = { 0.0f, -10.0f, -20.0f, -30.0f };
-        EXPECT_FLOAT_EQ (CurveMotion::resample (old, 4, 1.25), -12.5f);
-        EXPECT_FLOAT_EQ (CurveMotion::resample (old, 4, -2.0), 0.0f);
-        EXPECT_FLOAT_EQ (CurveMotion::resample (old, 4, 7.5), -30.0f);
-        EXPECT_DOUBLE_EQ (CurveMotion::oldLayoutPosition (6, 1.0 / 6.0, 1.0 / 3.0), 3.0);
-        EXPECT_FLOAT_EQ (CurveMotion::glide (-40.0f, -20.0f, true), -38.0f);
+        EXPECT_FLOAT_EQ (curvemotion::resample (old, 4, 1.25), -12.5f);
+        EXPECT_FLOAT_EQ (curvemotion::resample (old, 4, -2.0), 0.0f);
+        EXPECT_FLOAT_EQ (curvemotion::resample (old, 4, 7.5), -30.0f);
+        EXPECT_DOUBLE_EQ (curvemotion::oldLayoutPosition (6, 1.0 / 6.0, 1.0 / 3.0), 3.0);
+        EXPECT_FLOAT_EQ (curvemotion::glide (-40.0f, -20.0f, true), -38.0f);
     }
 } // namespace

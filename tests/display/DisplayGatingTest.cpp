@@ -76,7 +76,7 @@ namespace
 
         // A click on the paused one only makes it active again: no drag starts
         // and no parameter moves, even on the threshold line.
-        const double thresholdBefore = displaytest::plain (*first->processor, ParamIDs::threshold);
+        const double thresholdBefore = displaytest::plain (*first->processor, paramids::threshold);
         Mouse mouse (*first->window);
         mouse.press ({ 480.0f, 84.0f });
         EXPECT_TRUE (first->animates());
@@ -84,7 +84,7 @@ namespace
         EXPECT_EQ (first->display->dragTarget, DetectorEqDisplay::none);
         mouse.dragTo ({ 480.0f, 300.0f });
         mouse.release ({ 480.0f, 300.0f });
-        EXPECT_EQ (displaytest::plain (*first->processor, ParamIDs::threshold), thresholdBefore);
+        EXPECT_EQ (displaytest::plain (*first->processor, paramids::threshold), thresholdBefore);
 
         // Closing the active editor hands activity to the other one.
         first.reset();
@@ -190,7 +190,7 @@ namespace
             display.handleVBlank (10.0 + i * period);
         EXPECT_NEAR (display.vblankPeriodSec, period, period * 1.0e-3);
         EXPECT_EQ (display.vblankCounter, 200u);
-        EXPECT_EQ (static_cast<uint32_t> (CurveMotion::refreshDivisor (display.vblankPeriodSec)), c.expectedDivisor);
+        EXPECT_EQ (static_cast<uint32_t> (curvemotion::refreshDivisor (display.vblankPeriodSec)), c.expectedDivisor);
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, RefreshDivisor, ::testing::Values (

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 using displaytest::setPlain;
 
 namespace
@@ -178,12 +178,12 @@ namespace
     TEST_P (TargetAt, FindsWhatThePointIsOver)
     {
         const auto c = GetParam();
-        set (ParamIDs::scHpfFreq, c.hpfHz);
-        set (ParamIDs::scLpfFreq, c.lpfHz);
-        set (ParamIDs::threshold, c.thresholdDb);
-        set (ParamIDs::tilt, c.tiltDbPerOct);
-        set (ParamIDs::scBellFreq, c.bellHz);
-        set (ParamIDs::scBellGain, c.bellGainDb);
+        set (paramids::scHpfFreq, c.hpfHz);
+        set (paramids::scLpfFreq, c.lpfHz);
+        set (paramids::threshold, c.thresholdDb);
+        set (paramids::tilt, c.tiltDbPerOct);
+        set (paramids::scBellFreq, c.bellHz);
+        set (paramids::scBellGain, c.bellGainDb);
         display->showCurves = c.showCurves;
         EXPECT_EQ (display->targetAt (c.point), c.expected) << c.name;
     }
@@ -219,7 +219,7 @@ namespace
 
     TEST_F (DisplayGeometryOnComponent, ToleranceScalesWithTheWidthButNotBelowThreeQuarters)
     {
-        set (ParamIDs::scHpfFreq, 1000.0);
+        set (paramids::scHpfFreq, 1000.0);
         for (auto [width, tolerance] : { std::pair<int, float> { 1440, 12.0f }, { 720, 6.0f }, { 480, 6.0f } })
         {
             display->setSize (width, width * 9 / 16);
@@ -231,8 +231,8 @@ namespace
 
     TEST_F (DisplayGeometryOnComponent, ReadoutBoxesSitBesideTheirEdges)
     {
-        set (ParamIDs::scHpfFreq, 1000.0);
-        set (ParamIDs::scLpfFreq, 1000.0);
+        set (paramids::scHpfFreq, 1000.0);
+        set (paramids::scLpfFreq, 1000.0);
         const auto high = display->freqReadoutBounds (T::highPass);
         const auto low = display->freqReadoutBounds (T::lowPass);
         EXPECT_NEAR (high.getX(), x1k + 13.0f, 1.0e-3);
@@ -259,8 +259,8 @@ namespace
     TEST_P (ThresholdReadout, StaysClearOfTheLineAlongItsWholeText)
     {
         const auto c = GetParam();
-        set (ParamIDs::threshold, c.thresholdDb);
-        set (ParamIDs::tilt, c.tiltDbPerOct);
+        set (paramids::threshold, c.thresholdDb);
+        set (paramids::tilt, c.tiltDbPerOct);
         const auto box = display->freqReadoutBounds (T::thresholdLine);
         const auto text = display->thresholdReadoutTextBounds();
         EXPECT_EQ (box.getX(), 16.0f);
@@ -293,7 +293,7 @@ namespace
 
     TEST_F (DisplayGeometryOnComponent, ThresholdValueBoxFollowsTheLabelAndFitsTheNumber)
     {
-        set (ParamIDs::threshold, -6.0);
+        set (paramids::threshold, -6.0);
         const auto font = uiFont (11.0f, true);
         const auto box = display->thresholdValueBounds();
         EXPECT_NEAR (box.getX(), 16.0f + glyphWidth (font, "THR "), 1.0e-3);
@@ -301,7 +301,7 @@ namespace
         EXPECT_EQ (box.getHeight(), 12.0f);
         EXPECT_EQ (box.getY(), display->freqReadoutBounds (T::thresholdLine).getY());
 
-        set (ParamIDs::threshold, -36.5);
+        set (paramids::threshold, -36.5);
         EXPECT_NEAR (display->thresholdValueBounds().getWidth(), 4.0f + glyphWidth (font, "-36.5"), 1.0e-3);
     }
 
@@ -340,8 +340,8 @@ namespace
     {
         const auto c = GetParam();
         display->setSize (c.width, c.height);
-        set (ParamIDs::threshold, c.startDb);
-        set (ParamIDs::tilt, c.tiltDbPerOct);
+        set (paramids::threshold, c.startDb);
+        set (paramids::tilt, c.tiltDbPerOct);
         const auto width = static_cast<float> (c.width);
         const double u = dragScale (width);
 
@@ -365,7 +365,7 @@ namespace
         const double wanted = std::clamp (thresholdAtLineY (frequencyForX (to.x, width), to.y, c.tiltDbPerOct, u), -48.0, 0.0);
         const auto* threshold = display->thresholdParam;
         const double expected = threshold->convertFrom0to1 (threshold->convertTo0to1 (static_cast<float> (wanted)));
-        EXPECT_NEAR (displaytest::plain (*processor, ParamIDs::threshold), expected, 1.0e-4) << "wanted " << wanted;
+        EXPECT_NEAR (displaytest::plain (*processor, paramids::threshold), expected, 1.0e-4) << "wanted " << wanted;
         EXPECT_NE (expected, c.startDb);
         EXPECT_EQ (display->dragTarget, T::none);
     }
@@ -383,7 +383,7 @@ namespace
     {
         EXPECT_NE (display->bellFreqParam, nullptr);
         EXPECT_NE (display->linkModeParam, nullptr);
-        EXPECT_EQ (display->thresholdParam->getParameterID(), ParamIDs::threshold);
-        EXPECT_EQ (display->hpfSlopeParam->getParameterID(), ParamIDs::scHpfSlope);
+        EXPECT_EQ (display->thresholdParam->getParameterID(), paramids::threshold);
+        EXPECT_EQ (display->hpfSlopeParam->getParameterID(), paramids::scHpfSlope);
     }
 } // namespace

@@ -12,12 +12,12 @@
 using displaytest::GestureCounter;
 using displaytest::HostWindow;
 using displaytest::Mouse;
-using DisplayGeometry::bellY;
+using displaygeometry::bellY;
 using T = DetectorEqDisplay::Target;
 
 namespace
 {
-    float xOf (double hz) { return DisplayGeometry::xForFrequency (hz, 960.0f); }
+    float xOf (double hz) { return displaygeometry::xForFrequency (hz, 960.0f); }
     float yOfLevel (double db) { return 84.0f + static_cast<float> (-db / 48.0 * 396.0); }
 
     const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
@@ -33,8 +33,8 @@ namespace
             processor = displaytest::makePreparedProcessor();
             display = std::make_unique<DetectorEqDisplay> (*processor);
             window = std::make_unique<HostWindow> (*display, 960, 540);
-            set (ParamIDs::threshold, -24.0);
-            set (ParamIDs::scBellFreq, 1000.0);
+            set (paramids::threshold, -24.0);
+            set (paramids::scBellFreq, 1000.0);
             gestures = std::make_unique<GestureCounter> (*processor);
         }
 
@@ -70,35 +70,35 @@ namespace
     TEST_F (DisplayInteraction, DraggingTheThresholdLinePutsItThroughThePointer)
     {
         mouse().drag ({ 480.0f, yOfLevel (-24.0) }, { 480.0f, yOfLevel (-12.0) });
-        EXPECT_NEAR (get (ParamIDs::threshold), -12.0, 0.051);
+        EXPECT_NEAR (get (paramids::threshold), -12.0, 0.051);
         EXPECT_EQ (gestures->begun (display->thresholdParam), 1);
         EXPECT_EQ (gestures->ended (display->thresholdParam), 1);
         EXPECT_EQ (gestures->totalBegun(), 1);
         EXPECT_EQ (display->dragTarget, T::none);
 
         mouse().drag ({ 480.0f, yOfLevel (-12.0) }, { 480.0f, 10.0f });
-        EXPECT_EQ (get (ParamIDs::threshold), 0.0) << "clamped at 0 dB";
+        EXPECT_EQ (get (paramids::threshold), 0.0) << "clamped at 0 dB";
     }
 
     TEST_F (DisplayInteraction, ATiltedLineFollowsThePointerWhereverItIsGrabbed)
     {
-        set (ParamIDs::tilt, 3.0);
+        set (paramids::tilt, 3.0);
         // At 2 kHz the line is 3 dB above the threshold.
         mouse().drag ({ xOf (2000.0), yOfLevel (-21.0) }, { xOf (2000.0), yOfLevel (-9.0) });
-        EXPECT_NEAR (get (ParamIDs::threshold), -12.0, 0.051);
+        EXPECT_NEAR (get (paramids::threshold), -12.0, 0.051);
     }
 
     TEST_F (DisplayInteraction, ShiftDragsTheThresholdAtOneFifthOfTheSpeed)
     {
         mouse().drag ({ 480.0f, yOfLevel (-24.0) }, { 480.0f, yOfLevel (-36.0) }, shift);
-        EXPECT_NEAR (get (ParamIDs::threshold), -26.4, 0.051);
+        EXPECT_NEAR (get (paramids::threshold), -26.4, 0.051);
     }
 
     TEST_F (DisplayInteraction, AFilterEdgeFollowsThePointer)
     {
-        set (ParamIDs::scHpfFreq, 100.0);
+        set (paramids::scHpfFreq, 100.0);
         mouse().drag ({ xOf (100.0), 300.0f }, { xOf (400.0), 300.0f });
-        EXPECT_NEAR (get (ParamIDs::scHpfFreq), 400.0, 1.0);
+        EXPECT_NEAR (get (paramids::scHpfFreq), 400.0, 1.0);
         EXPECT_EQ (gestures->begun (display->hpfFreqParam), 1);
         EXPECT_EQ (gestures->ended (display->hpfFreqParam), 1);
         EXPECT_EQ (display->lastFilterTarget, T::highPass);
@@ -106,51 +106,51 @@ namespace
 
     TEST_F (DisplayInteraction, ShiftDragsAFilterEdgeByTheFourthRootOfTheRatio)
     {
-        set (ParamIDs::scHpfFreq, 100.0);
+        set (paramids::scHpfFreq, 100.0);
         mouse().drag ({ xOf (100.0), 300.0f }, { xOf (1600.0), 300.0f }, shift);
-        EXPECT_NEAR (get (ParamIDs::scHpfFreq), 200.0, 1.0);
+        EXPECT_NEAR (get (paramids::scHpfFreq), 200.0, 1.0);
     }
 
     TEST_F (DisplayInteraction, TheEdgesNeverCross)
     {
-        set (ParamIDs::scHpfFreq, 500.0);
-        set (ParamIDs::scLpfFreq, 1000.0);
+        set (paramids::scHpfFreq, 500.0);
+        set (paramids::scLpfFreq, 1000.0);
         mouse().drag ({ xOf (1000.0), 300.0f }, { xOf (200.0), 300.0f });
-        EXPECT_EQ (get (ParamIDs::scLpfFreq), 500.0) << "the low-pass stops at the high-pass";
+        EXPECT_EQ (get (paramids::scLpfFreq), 500.0) << "the low-pass stops at the high-pass";
 
-        set (ParamIDs::scLpfFreq, 1000.0);
+        set (paramids::scLpfFreq, 1000.0);
         mouse().drag ({ xOf (500.0), 300.0f }, { xOf (5000.0), 300.0f });
-        EXPECT_EQ (get (ParamIDs::scHpfFreq), 1000.0) << "the high-pass stops at the low-pass";
+        EXPECT_EQ (get (paramids::scHpfFreq), 1000.0) << "the high-pass stops at the low-pass";
     }
 
     TEST_F (DisplayInteraction, LinkedEdgesKeepTheirRatioAndStopAtTheLimitsIndependently)
     {
         display->linkFilters = true;
-        set (ParamIDs::scHpfFreq, 100.0);
-        set (ParamIDs::scLpfFreq, 10000.0);
+        set (paramids::scHpfFreq, 100.0);
+        set (paramids::scLpfFreq, 10000.0);
 
         mouse().drag ({ xOf (100.0), 300.0f }, { xOf (1000.0), 300.0f });
-        EXPECT_NEAR (get (ParamIDs::scHpfFreq), 1000.0, 1.0);
-        EXPECT_EQ (get (ParamIDs::scLpfFreq), 20000.0) << "the low-pass stops at 20 kHz, the high-pass goes on";
+        EXPECT_NEAR (get (paramids::scHpfFreq), 1000.0, 1.0);
+        EXPECT_EQ (get (paramids::scLpfFreq), 20000.0) << "the low-pass stops at 20 kHz, the high-pass goes on";
         EXPECT_EQ (gestures->begun (display->hpfFreqParam), 1);
         EXPECT_EQ (gestures->begun (display->lpfFreqParam), 1);
         EXPECT_EQ (gestures->ended (display->lpfFreqParam), 1);
         EXPECT_FALSE (display->linkedDrag);
 
-        set (ParamIDs::scHpfFreq, 100.0);
-        set (ParamIDs::scLpfFreq, 10000.0);
+        set (paramids::scHpfFreq, 100.0);
+        set (paramids::scLpfFreq, 10000.0);
         mouse().drag ({ xOf (10000.0), 300.0f }, { -30.0f, 300.0f });
-        EXPECT_EQ (get (ParamIDs::scHpfFreq), 20.0) << "the high-pass stops at 20 Hz";
-        EXPECT_NEAR (get (ParamIDs::scLpfFreq), 20.0, 1.0);
+        EXPECT_EQ (get (paramids::scHpfFreq), 20.0) << "the high-pass stops at 20 Hz";
+        EXPECT_NEAR (get (paramids::scLpfFreq), 20.0, 1.0);
     }
 
     TEST_F (DisplayInteraction, DraggingTheBellSetsItsFrequencyAndGain)
     {
         display->showCurves = true;
         mouse().drag ({ xOf (1000.0), bellY (0.0, 1.0f) }, { xOf (2000.0), bellY (6.0, 1.0f) });
-        EXPECT_NEAR (get (ParamIDs::scBellFreq), 2000.0, 2.0);
-        EXPECT_NEAR (get (ParamIDs::scBellGain), 6.0, 0.051);
-        EXPECT_EQ (get (ParamIDs::threshold), -24.0) << "the bell lies over the threshold line and wins";
+        EXPECT_NEAR (get (paramids::scBellFreq), 2000.0, 2.0);
+        EXPECT_NEAR (get (paramids::scBellGain), 6.0, 0.051);
+        EXPECT_EQ (get (paramids::threshold), -24.0) << "the bell lies over the threshold line and wins";
         for (auto* p : { display->bellFreqParam, display->bellGainParam, display->bellQParam })
         {
             EXPECT_EQ (gestures->begun (p), 1);
@@ -168,8 +168,8 @@ namespace
         m.dragTo (start + juce::Point<float> (1.0f, -45.0f), altShift);
         m.dragTo (start + juce::Point<float> (1.0f, -90.0f), altShift);
         m.release (start + juce::Point<float> (1.0f, -90.0f));
-        EXPECT_NEAR (get (ParamIDs::scBellQ), 2.0, 0.011);
-        EXPECT_NEAR (get (ParamIDs::scBellFreq), 1000.0, 1.0) << "a Q drag leaves the frequency";
+        EXPECT_NEAR (get (paramids::scBellQ), 2.0, 0.011);
+        EXPECT_NEAR (get (paramids::scBellFreq), 1000.0, 1.0) << "a Q drag leaves the frequency";
     }
 
     TEST_F (DisplayInteraction, ShiftDragMovesTheBellAtAQuarterOfTheSpeed)
@@ -181,8 +181,8 @@ namespace
         m.dragTo (start + juce::Point<float> (0.0f, 0.5f), shift);
         m.dragTo ({ xOf (16000.0), bellY (-8.0, 1.0f) + 0.5f }, shift);
         m.release ({ xOf (16000.0), bellY (-8.0, 1.0f) + 0.5f });
-        EXPECT_NEAR (get (ParamIDs::scBellGain), -2.0, 0.06);
-        EXPECT_NEAR (get (ParamIDs::scBellFreq), 2000.0, 2.0);
+        EXPECT_NEAR (get (paramids::scBellGain), -2.0, 0.06);
+        EXPECT_NEAR (get (paramids::scBellFreq), 2000.0, 2.0);
     }
 
     //==========================================================================
@@ -192,22 +192,22 @@ namespace
     {
         const juce::Point<float> onLine { 480.0f, yOfLevel (-24.0) };
         mouse().wheel (onLine, 0.05f);
-        EXPECT_NEAR (get (ParamIDs::threshold), -23.5, 0.001);
+        EXPECT_NEAR (get (paramids::threshold), -23.5, 0.001);
         mouse().wheel (onLine + juce::Point<float> (0.0f, 0.5f), 1.0f);
-        EXPECT_NEAR (get (ParamIDs::threshold), -22.0, 0.001) << "three steps";
+        EXPECT_NEAR (get (paramids::threshold), -22.0, 0.001) << "three steps";
         mouse().wheel ({ 480.0f, yOfLevel (-22.0) }, -0.05f, shift);
-        EXPECT_NEAR (get (ParamIDs::threshold), -22.1, 0.001);
+        EXPECT_NEAR (get (paramids::threshold), -22.1, 0.001);
         EXPECT_EQ (gestures->begun (display->thresholdParam), 3);
 
-        set (ParamIDs::scHpfFreq, 1000.0);
+        set (paramids::scHpfFreq, 1000.0);
         mouse().wheel ({ xOf (1000.0), 400.0f }, 0.05f);
-        EXPECT_NEAR (get (ParamIDs::scHpfFreq), 1000.0 * std::exp2 (0.1), 1.0);
+        EXPECT_NEAR (get (paramids::scHpfFreq), 1000.0 * std::exp2 (0.1), 1.0);
         EXPECT_EQ (display->hpfReadoutAlpha, 1.0f);
 
         display->showCurves = true;
-        set (ParamIDs::scBellGain, 3.0);
+        set (paramids::scBellGain, 3.0);
         mouse().wheel ({ xOf (1000.0), bellY (3.0, 1.0f) }, 0.05f);
-        EXPECT_NEAR (get (ParamIDs::scBellGain), 4.0, 0.001);
+        EXPECT_NEAR (get (paramids::scBellGain), 4.0, 0.001);
     }
 
     TEST_F (DisplayInteraction, TheWheelOverEmptyGraphScrollsTheParent)
@@ -220,46 +220,46 @@ namespace
     TEST_F (DisplayInteraction, DoubleClicksResetTheLineAndSwitchTheEdgesOff)
     {
         mouse().doubleClick ({ 480.0f, yOfLevel (-24.0) });
-        EXPECT_EQ (get (ParamIDs::threshold), 0.0);
+        EXPECT_EQ (get (paramids::threshold), 0.0);
 
-        set (ParamIDs::scHpfFreq, 100.0);
-        set (ParamIDs::scLpfFreq, 5000.0);
+        set (paramids::scHpfFreq, 100.0);
+        set (paramids::scLpfFreq, 5000.0);
         mouse().doubleClick ({ xOf (100.0), 400.0f });
-        EXPECT_EQ (get (ParamIDs::scHpfFreq), 20.0);
+        EXPECT_EQ (get (paramids::scHpfFreq), 20.0);
         mouse().doubleClick ({ xOf (5000.0), 400.0f });
-        EXPECT_EQ (get (ParamIDs::scLpfFreq), 20000.0);
+        EXPECT_EQ (get (paramids::scLpfFreq), 20000.0);
     }
 
     TEST_F (DisplayInteraction, DoubleClicksOnTheBellResetQThenFrequencyThenGain)
     {
         display->showCurves = true;
-        set (ParamIDs::scBellQ, 2.0);
-        set (ParamIDs::scBellGain, 6.0);
+        set (paramids::scBellQ, 2.0);
+        set (paramids::scBellGain, 6.0);
 
         mouse().doubleClick ({ xOf (1000.0), bellY (6.0, 1.0f) });
-        EXPECT_NEAR (get (ParamIDs::scBellQ), 1.0, 1.0e-6);
-        EXPECT_EQ (get (ParamIDs::scBellFreq), 1000.0);
+        EXPECT_NEAR (get (paramids::scBellQ), 1.0, 1.0e-6);
+        EXPECT_EQ (get (paramids::scBellFreq), 1000.0);
 
         mouse().doubleClick ({ xOf (1000.0), bellY (6.0, 1.0f) });
-        EXPECT_EQ (get (ParamIDs::scBellFreq), 632.0);
-        EXPECT_NEAR (get (ParamIDs::scBellGain), 6.0, 1.0e-6);
+        EXPECT_EQ (get (paramids::scBellFreq), 632.0);
+        EXPECT_NEAR (get (paramids::scBellGain), 6.0, 1.0e-6);
 
         mouse().doubleClick ({ xOf (632.0), bellY (6.0, 1.0f) });
-        EXPECT_EQ (get (ParamIDs::scBellGain), 0.0);
+        EXPECT_EQ (get (paramids::scBellGain), 0.0);
     }
 
     TEST_F (DisplayInteraction, ArrowKeysNudgeTheThresholdAndTheLastEdge)
     {
         EXPECT_TRUE (display->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-        EXPECT_NEAR (get (ParamIDs::threshold), -23.5, 0.001);
+        EXPECT_NEAR (get (paramids::threshold), -23.5, 0.001);
         EXPECT_TRUE (display->keyPressed (juce::KeyPress (juce::KeyPress::downKey, shift, 0)));
-        EXPECT_NEAR (get (ParamIDs::threshold), -23.6, 0.001);
+        EXPECT_NEAR (get (paramids::threshold), -23.6, 0.001);
 
-        set (ParamIDs::scLpfFreq, 8000.0);
+        set (paramids::scLpfFreq, 8000.0);
         mouse().move ({ xOf (8000.0), 400.0f }); // hovering picks the edge the keys move
         EXPECT_EQ (display->lastFilterTarget, T::lowPass);
         EXPECT_TRUE (display->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
-        EXPECT_NEAR (get (ParamIDs::scLpfFreq), 8000.0 * std::exp2 (-0.1), 1.0);
+        EXPECT_NEAR (get (paramids::scLpfFreq), 8000.0 * std::exp2 (-0.1), 1.0);
         EXPECT_EQ (display->lpfReadoutAlpha, 1.0f);
         EXPECT_FALSE (display->keyPressed (juce::KeyPress ('a')));
     }
@@ -270,7 +270,7 @@ namespace
         auto other = std::make_unique<DetectorEqDisplay> (*otherProcessor);
         ASSERT_FALSE (display->isActiveDisplay);
         EXPECT_FALSE (display->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-        EXPECT_EQ (get (ParamIDs::threshold), -24.0);
+        EXPECT_EQ (get (paramids::threshold), -24.0);
         other.reset();
     }
 
@@ -279,7 +279,7 @@ namespace
 
     TEST_F (DisplayInteraction, HoverPicksTheTargetAndItsCursor)
     {
-        set (ParamIDs::scHpfFreq, 200.0);
+        set (paramids::scHpfFreq, 200.0);
         mouse().move ({ xOf (200.0) + 2.0f, 400.0f });
         EXPECT_EQ (display->hoverTarget, T::highPass);
         EXPECT_TRUE (display->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
@@ -300,7 +300,7 @@ namespace
 
     TEST_F (DisplayInteraction, TooltipsDescribeWhatIsUnderThePointer)
     {
-        set (ParamIDs::scHpfFreq, 200.0);
+        set (paramids::scHpfFreq, 200.0);
         // The tooltip reads the system pointer; the window's screen turn keeps
         // every other test's pointer away meanwhile.
         const auto tipAt = [this] (juce::Point<float> p)
@@ -336,7 +336,7 @@ namespace
     TEST_P (TypeIn, ParsesNumbersAndUnits)
     {
         const auto c = GetParam();
-        set (ParamIDs::scHpfFreq, 100.0);
+        set (paramids::scHpfFreq, 100.0);
         display->showCurves = true;
         if (c.readout != T::none)
             display->showFreqEditor (c.readout);
@@ -351,22 +351,22 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, TypeIn, ::testing::Values (
-        TypeInCase { "kilo suffix", T::highPass, 0, "2k", ParamIDs::scHpfFreq, 2000.0 },
-        TypeInCase { "kilohertz with a space", T::highPass, 0, "2 kHz", ParamIDs::scHpfFreq, 2000.0 },
-        TypeInCase { "hertz", T::highPass, 0, "2000hz", ParamIDs::scHpfFreq, 2000.0 },
-        TypeInCase { "plain number", T::highPass, 0, "2000", ParamIDs::scHpfFreq, 2000.0 },
-        TypeInCase { "below 1 Hz changes nothing", T::highPass, 0, "0.5", ParamIDs::scHpfFreq, 100.0 },
-        TypeInCase { "no number changes nothing", T::highPass, 0, "khz", ParamIDs::scHpfFreq, 100.0 },
-        TypeInCase { "low-pass readout", T::lowPass, 0, "5.5k", ParamIDs::scLpfFreq, 5500.0 },
-        TypeInCase { "low-pass stays above the high-pass", T::lowPass, 0, "50", ParamIDs::scLpfFreq, 100.0 },
-        TypeInCase { "threshold below the range", T::thresholdLine, 0, "-60", ParamIDs::threshold, -48.0 },
-        TypeInCase { "threshold with a unit", T::thresholdLine, 0, "12 dB", ParamIDs::threshold, 0.0 },
-        TypeInCase { "threshold", T::thresholdLine, 0, "-17.5", ParamIDs::threshold, -17.5 },
-        TypeInCase { "bell frequency", T::none, 1, "1.5k", ParamIDs::scBellFreq, 1500.0 },
-        TypeInCase { "bell gain", T::none, 2, "-7.5 dB", ParamIDs::scBellGain, -7.5 },
-        TypeInCase { "bell gain clamped", T::none, 2, "+30", ParamIDs::scBellGain, 18.0 },
-        TypeInCase { "bell Q with its prefix", T::none, 3, "q 3", ParamIDs::scBellQ, 3.0 },
-        TypeInCase { "bell Q clamped", T::none, 3, "0.1", ParamIDs::scBellQ, 0.3 }));
+        TypeInCase { "kilo suffix", T::highPass, 0, "2k", paramids::scHpfFreq, 2000.0 },
+        TypeInCase { "kilohertz with a space", T::highPass, 0, "2 kHz", paramids::scHpfFreq, 2000.0 },
+        TypeInCase { "hertz", T::highPass, 0, "2000hz", paramids::scHpfFreq, 2000.0 },
+        TypeInCase { "plain number", T::highPass, 0, "2000", paramids::scHpfFreq, 2000.0 },
+        TypeInCase { "below 1 Hz changes nothing", T::highPass, 0, "0.5", paramids::scHpfFreq, 100.0 },
+        TypeInCase { "no number changes nothing", T::highPass, 0, "khz", paramids::scHpfFreq, 100.0 },
+        TypeInCase { "low-pass readout", T::lowPass, 0, "5.5k", paramids::scLpfFreq, 5500.0 },
+        TypeInCase { "low-pass stays above the high-pass", T::lowPass, 0, "50", paramids::scLpfFreq, 100.0 },
+        TypeInCase { "threshold below the range", T::thresholdLine, 0, "-60", paramids::threshold, -48.0 },
+        TypeInCase { "threshold with a unit", T::thresholdLine, 0, "12 dB", paramids::threshold, 0.0 },
+        TypeInCase { "threshold", T::thresholdLine, 0, "-17.5", paramids::threshold, -17.5 },
+        TypeInCase { "bell frequency", T::none, 1, "1.5k", paramids::scBellFreq, 1500.0 },
+        TypeInCase { "bell gain", T::none, 2, "-7.5 dB", paramids::scBellGain, -7.5 },
+        TypeInCase { "bell gain clamped", T::none, 2, "+30", paramids::scBellGain, 18.0 },
+        TypeInCase { "bell Q with its prefix", T::none, 3, "q 3", paramids::scBellQ, 3.0 },
+        TypeInCase { "bell Q clamped", T::none, 3, "0.1", paramids::scBellQ, 0.3 }));
 
     TEST_F (DisplayInteraction, EscapeClosesTheEditorWithoutWriting)
     {
@@ -376,13 +376,13 @@ namespace
         displaytest::pumpMessages();
         EXPECT_FALSE (display->valueEditor.isVisible());
         EXPECT_EQ (display->editTarget, T::none);
-        EXPECT_EQ (get (ParamIDs::threshold), -24.0);
+        EXPECT_EQ (get (paramids::threshold), -24.0);
         EXPECT_EQ (gestures->totalBegun(), 0);
     }
 
     TEST_F (DisplayInteraction, ClickingAReadoutOpensItsEditorAndTheNextClickCommits)
     {
-        set (ParamIDs::scHpfFreq, 200.0);
+        set (paramids::scHpfFreq, 200.0);
         mouse().click ({ xOf (200.0) + 20.0f, 105.0f });
         EXPECT_EQ (display->editTarget, T::highPass);
         EXPECT_TRUE (display->valueEditor.isVisible());
@@ -392,21 +392,21 @@ namespace
         display->valueEditor.insertTextAtCaret ("300");
         mouse().click ({ 700.0f, 300.0f });
         EXPECT_EQ (display->editTarget, T::none);
-        EXPECT_EQ (get (ParamIDs::scHpfFreq), 300.0);
+        EXPECT_EQ (get (paramids::scHpfFreq), 300.0);
     }
 
     TEST_F (DisplayInteraction, AVisibleBellCellOpensItsEditorOnAClick)
     {
         display->showCurves = true;
         display->bellCellAlpha[2] = 1.0f;
-        const auto cell = DisplayGeometry::bellCell (3, xOf (1000.0), bellY (0.0, 1.0f), 1.0f);
+        const auto cell = displaygeometry::bellCell (3, xOf (1000.0), bellY (0.0, 1.0f), 1.0f);
         mouse().click (cell.getCentre());
         EXPECT_EQ (display->bellEditField, 3);
         EXPECT_EQ (display->valueEditor.getText(), "Q 1.00");
 
         display->bellCellAlpha[0] = 0.0f; // an invisible cell does not react
         display->commitFreqEdit();
-        mouse().click (DisplayGeometry::bellCell (1, xOf (1000.0), bellY (0.0, 1.0f), 1.0f).getCentre());
+        mouse().click (displaygeometry::bellCell (1, xOf (1000.0), bellY (0.0, 1.0f), 1.0f).getCentre());
         EXPECT_EQ (display->bellEditField, 0);
     }
 
@@ -435,7 +435,7 @@ namespace
 
     TEST_F (DisplayInteraction, TheEdgeMenuOffersSlopesEditingCurvesLinkAndReset)
     {
-        set (ParamIDs::scLpfSlope, 1.0);
+        set (paramids::scLpfSlope, 1.0);
         display->showCurves = true;
         const auto entries = entriesOf (display->lineMenu (T::lowPass));
         ASSERT_EQ (entries.size(), 9u);
@@ -456,7 +456,7 @@ namespace
         int curveChanges = 0;
         display->onCurveVisibilityChanged = [&] { ++curveChanges; };
         display->applyLineMenuResult (T::lowPass, 102);
-        EXPECT_EQ (get (ParamIDs::scLpfSlope), 2.0);
+        EXPECT_EQ (get (paramids::scLpfSlope), 2.0);
         display->applyLineMenuResult (T::lowPass, 2);
         EXPECT_FALSE (display->showCurves);
         EXPECT_EQ (curveChanges, 1);
@@ -464,16 +464,16 @@ namespace
         EXPECT_TRUE (display->linkFilters);
         display->applyLineMenuResult (T::lowPass, 5);
         EXPECT_TRUE (display->bandOverlay);
-        set (ParamIDs::scLpfFreq, 3000.0);
+        set (paramids::scLpfFreq, 3000.0);
         display->applyLineMenuResult (T::lowPass, 1);
-        EXPECT_EQ (get (ParamIDs::scLpfFreq), 20000.0);
+        EXPECT_EQ (get (paramids::scLpfFreq), 20000.0);
         display->applyLineMenuResult (T::highPass, 4);
         EXPECT_EQ (display->editTarget, T::highPass);
     }
 
     TEST_F (DisplayInteraction, TheThresholdMenuTicksTheTiltInUse)
     {
-        set (ParamIDs::tilt, -3.0);
+        set (paramids::tilt, -3.0);
         auto entries = entriesOf (display->thresholdMenu());
         ASSERT_EQ (entries.size(), 4u);
         EXPECT_EQ (entries[0].text, "Flat");
@@ -483,12 +483,12 @@ namespace
         EXPECT_EQ (entries[3].text, "Reset Threshold");
 
         display->applyThresholdMenuResult (200);
-        EXPECT_EQ (get (ParamIDs::tilt), 0.0);
+        EXPECT_EQ (get (paramids::tilt), 0.0);
         EXPECT_TRUE (entriesOf (display->thresholdMenu())[0].ticked);
         display->applyThresholdMenuResult (201);
-        EXPECT_EQ (get (ParamIDs::tilt), -3.0);
+        EXPECT_EQ (get (paramids::tilt), -3.0);
         display->applyThresholdMenuResult (1);
-        EXPECT_EQ (get (ParamIDs::threshold), 0.0);
+        EXPECT_EQ (get (paramids::threshold), 0.0);
         EXPECT_EQ (gestures->begun (display->tiltParam), 2);
     }
 
@@ -502,12 +502,12 @@ namespace
         EXPECT_EQ (entries[3].id, 20);
         EXPECT_EQ (entries[4].text, "Reset Bell");
 
-        set (ParamIDs::scBellQ, 4.0);
-        set (ParamIDs::scBellGain, -5.0);
+        set (paramids::scBellQ, 4.0);
+        set (paramids::scBellGain, -5.0);
         display->applyBellMenuResult (13);
-        EXPECT_NEAR (get (ParamIDs::scBellQ), 1.0, 1.0e-6);
-        EXPECT_EQ (get (ParamIDs::scBellFreq), 632.0);
-        EXPECT_EQ (get (ParamIDs::scBellGain), 0.0);
+        EXPECT_NEAR (get (paramids::scBellQ), 1.0, 1.0e-6);
+        EXPECT_EQ (get (paramids::scBellFreq), 632.0);
+        EXPECT_EQ (get (paramids::scBellGain), 0.0);
         EXPECT_EQ (gestures->totalBegun(), 3);
 
         display->applyBellMenuResult (2);

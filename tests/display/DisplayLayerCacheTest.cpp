@@ -91,13 +91,13 @@ namespace
             double value;
         };
         const Change changes[] = {
-            { ParamIDs::scHpfFreq, 80.0 },  // a hatched zone appears
-            { ParamIDs::scLpfFreq, 9000.0 },
-            { ParamIDs::scHpfFreq, 140.0 }, // the zone moves
-            { ParamIDs::threshold, -31.0 }, // the dashes move
-            { ParamIDs::tilt, 2.5 },
-            { ParamIDs::scBellGain, -6.0 },
-            { ParamIDs::scLpfFreq, 20000.0 }, // a zone goes away
+            { paramids::scHpfFreq, 80.0 },  // a hatched zone appears
+            { paramids::scLpfFreq, 9000.0 },
+            { paramids::scHpfFreq, 140.0 }, // the zone moves
+            { paramids::threshold, -31.0 }, // the dashes move
+            { paramids::tilt, 2.5 },
+            { paramids::scBellGain, -6.0 },
+            { paramids::scLpfFreq, 20000.0 }, // a zone goes away
         };
         for (const auto& change : changes)
         {
@@ -113,7 +113,7 @@ namespace
 
     TEST_F (DisplayLayerCache, AResizeShowsAtOnce)
     {
-        setPlain (*processor, ParamIDs::scHpfFreq, 60.0);
+        setPlain (*processor, paramids::scHpfFreq, 60.0);
         tickIntoLiveState();
         expectSamePixels ("before the resize");
         for (auto [w, h] : { std::pair<int, int> { 1000, 563 }, { 720, 405 }, { 2560, 1440 }, { 1441, 811 } })
@@ -134,7 +134,7 @@ namespace
     TEST_F (DisplayLayerCache, OnADoubleDensityScreenTheCachesHoldPhysicalPixels)
     {
         display->setSize (960, 540);
-        setPlain (*processor, ParamIDs::scLpfFreq, 11000.0);
+        setPlain (*processor, paramids::scLpfFreq, 11000.0);
         tickIntoLiveState();
         expectSamePixels ("pixel scale 2", juce::Image::RGB, 2.0f);
     }
@@ -148,11 +148,11 @@ namespace
         EXPECT_EQ (display->topFadeLayer.renderCount(), 1);
         EXPECT_EQ (display->outputGradientLayer.renderCount(), 1);
 
-        setPlain (*processor, ParamIDs::threshold, -12.0);
+        setPlain (*processor, paramids::threshold, -12.0);
         paint (juce::Image::RGB);
         EXPECT_EQ (display->backdropLayer.renderCount(), 1) << "the threshold is not part of the background";
 
-        setPlain (*processor, ParamIDs::scHpfFreq, 100.0);
+        setPlain (*processor, paramids::scHpfFreq, 100.0);
         paint (juce::Image::RGB);
         EXPECT_EQ (display->backdropLayer.renderCount(), 2);
         EXPECT_EQ (display->topFadeLayer.renderCount(), 1);

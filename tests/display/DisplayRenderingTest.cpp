@@ -35,16 +35,16 @@ namespace
         void loadKnownState (int width, int height)
         {
             display->setSize (width, height);
-            setPlain (*processor, ParamIDs::scHpfFreq, 60.0);
-            setPlain (*processor, ParamIDs::scHpfSlope, 1.0);
-            setPlain (*processor, ParamIDs::scLpfFreq, 12000.0);
-            setPlain (*processor, ParamIDs::scLpfSlope, 2.0);
-            setPlain (*processor, ParamIDs::threshold, -24.0);
-            setPlain (*processor, ParamIDs::tilt, -3.0);
-            setPlain (*processor, ParamIDs::scBellFreq, 2000.0);
-            setPlain (*processor, ParamIDs::scBellGain, 12.0);
-            setPlain (*processor, ParamIDs::scBellQ, 1.5);
-            setPlain (*processor, ParamIDs::extSc, 1.0);
+            setPlain (*processor, paramids::scHpfFreq, 60.0);
+            setPlain (*processor, paramids::scHpfSlope, 1.0);
+            setPlain (*processor, paramids::scLpfFreq, 12000.0);
+            setPlain (*processor, paramids::scLpfSlope, 2.0);
+            setPlain (*processor, paramids::threshold, -24.0);
+            setPlain (*processor, paramids::tilt, -3.0);
+            setPlain (*processor, paramids::scBellFreq, 2000.0);
+            setPlain (*processor, paramids::scBellGain, 12.0);
+            setPlain (*processor, paramids::scBellQ, 1.5);
+            setPlain (*processor, paramids::extSc, 1.0);
             processor->engine.extScInUse.store (true);
             display->timerCallback();
 
@@ -115,15 +115,15 @@ namespace
         EXPECT_LE (colourDistance (image.getPixelAt (300, 0), kFadeBlack), 3) << "the top fade is opaque at the top";
         EXPECT_LE (colourDistance (image.getPixelAt (300, 535), kFadeBlack), 3) << "solid below the bottom fade";
         // Above the spectrum, between grid lines: the panel itself.
-        const int xGap = static_cast<int> (DisplayGeometry::xForFrequency (4500.0, 960.0f));
+        const int xGap = static_cast<int> (displaygeometry::xForFrequency (4500.0, 960.0f));
         EXPECT_LE (colourDistance (image.getPixelAt (xGap, 150), kPanel), 8);
     }
 
     TEST_F (DisplayRendering, TheBiasBellIsDrawnOnlyWithTheCurves)
     {
         loadKnownState (960, 540);
-        const int x = juce::roundToInt (DisplayGeometry::xForFrequency (2000.0, 960.0f));
-        const int y = juce::roundToInt (DisplayGeometry::bellY (12.0, 1.0f));
+        const int x = juce::roundToInt (displaygeometry::xForFrequency (2000.0, 960.0f));
+        const int y = juce::roundToInt (displaygeometry::bellY (12.0, 1.0f));
         EXPECT_TRUE (isBluish (render().getPixelAt (x, y)));
         display->showCurves = false;
         EXPECT_FALSE (isBluish (render().getPixelAt (x, y)));
@@ -132,9 +132,9 @@ namespace
     TEST_F (DisplayRendering, AFilterEdgeHatchesWhatTheDetectorDoesNotHear)
     {
         loadKnownState (960, 540);
-        setPlain (*processor, ParamIDs::scHpfFreq, 400.0);
+        setPlain (*processor, paramids::scHpfFreq, 400.0);
         const auto hatched = render().getPixelAt (60, 300);
-        setPlain (*processor, ParamIDs::scHpfFreq, 20.0);
+        setPlain (*processor, paramids::scHpfFreq, 20.0);
         const auto open = render().getPixelAt (60, 300);
         EXPECT_GT (hatched.getBlue(), open.getBlue());
     }
@@ -176,7 +176,7 @@ namespace
     {
         const auto c = GetParam();
         const auto expected = kAxisText.interpolatedWith (kTestCurve, c.pinkness);
-        EXPECT_LE (colourDistance (DisplayLabels::dbLabelColour (c.level, c.maxReduction), expected), 3)
+        EXPECT_LE (colourDistance (displaylabels::dbLabelColour (c.level, c.maxReduction), expected), 3)
             << c.level << " dB with " << c.maxReduction << " dB of reduction";
     }
 
@@ -193,9 +193,9 @@ namespace
 
     TEST (FrequencyText, UsesHertzThenKilohertz)
     {
-        EXPECT_EQ (DisplayLabels::frequencyText (85.4), "85 Hz");
-        EXPECT_EQ (DisplayLabels::frequencyText (999.0), "999 Hz");
-        EXPECT_EQ (DisplayLabels::frequencyText (2500.0), "2.50 kHz");
-        EXPECT_EQ (DisplayLabels::frequencyText (12500.0), "12.5 kHz");
+        EXPECT_EQ (displaylabels::frequencyText (85.4), "85 Hz");
+        EXPECT_EQ (displaylabels::frequencyText (999.0), "999 Hz");
+        EXPECT_EQ (displaylabels::frequencyText (2500.0), "2.50 kHz");
+        EXPECT_EQ (displaylabels::frequencyText (12500.0), "12.5 kHz");
     }
 } // namespace

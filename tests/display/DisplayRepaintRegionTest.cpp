@@ -76,7 +76,7 @@ namespace
     {
         const auto& c = GetParam();
         auto processor = displaytest::makePreparedProcessor();
-        displaytest::setPlain (*processor, ParamIDs::threshold, c.thresholdDb);
+        displaytest::setPlain (*processor, paramids::threshold, c.thresholdDb);
         DetectorEqDisplay display (*processor);
         display.setBounds (0, 0, c.width, c.height);
         juce::Random random (17);
@@ -90,7 +90,7 @@ namespace
 
             // The dB labels, whose tint follows the deepest reduction, are repainted by paint itself.
             auto region = display.movingRegion;
-            const auto scale = DisplayGeometry::Scale::of ((float) c.width, (float) c.height);
+            const auto scale = displaygeometry::Scale::of ((float) c.width, (float) c.height);
             region.add (juce::Rectangle<int> ((int) (scale.width - 32.0f * scale.s) - 1, 0, (int) (28.0f * scale.s) + 2, c.height));
 
             const auto start = paintAt (display, 0.0), middle = paintAt (display, 0.5), end = paintAt (display, 1.0);
@@ -99,7 +99,7 @@ namespace
             EXPECT_EQ (differencesOutside (middle, end, region), 0) << c.name << " tick " << tick;
 
             // Not the whole graph: what stays still is left alone.
-            const auto graphArea = (double) c.width * DisplayGeometry::kBottomUnits * scale.s;
+            const auto graphArea = (double) c.width * displaygeometry::kBottomUnits * scale.s;
             double area = 0.0;
             for (const auto& r : display.movingRegion)
                 area += (double) r.getWidth() * r.getHeight();

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace DisplayGeometry;
+using namespace displaygeometry;
 
 namespace
 {
@@ -29,10 +29,10 @@ namespace
             display = std::make_unique<DetectorEqDisplay> (*processor);
             const auto& c = GetParam();
             display->setSize (c.width, c.width * 9 / 16);
-            displaytest::setPlain (*processor, ParamIDs::threshold, c.thresholdDb);
-            displaytest::setPlain (*processor, ParamIDs::tilt, c.tiltDbPerOct);
-            displaytest::setPlain (*processor, ParamIDs::scHpfFreq, c.hpfHz);
-            displaytest::setPlain (*processor, ParamIDs::scLpfFreq, c.lpfHz);
+            displaytest::setPlain (*processor, paramids::threshold, c.thresholdDb);
+            displaytest::setPlain (*processor, paramids::tilt, c.tiltDbPerOct);
+            displaytest::setPlain (*processor, paramids::scHpfFreq, c.hpfHz);
+            displaytest::setPlain (*processor, paramids::scLpfFreq, c.lpfHz);
         }
 
         std::unique_ptr<DUVodADAudioProcessor> processor;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-using namespace SpectrumLayers;
-using DisplayGeometry::Scale;
+using namespace spectrumlayers;
+using displaygeometry::Scale;
 
 namespace
 {
@@ -136,7 +136,7 @@ namespace
         EXPECT_EQ (points.front().x, 0.0f);
         EXPECT_EQ (points.back().x, 960.0f);
         EXPECT_EQ (points.back().y, points[30].y);
-        EXPECT_NEAR (points[1 + 17].y, DisplayGeometry::analyserY (-30.0, 1.0f), 1.0e-3) << "6 dB below its curve value";
+        EXPECT_NEAR (points[1 + 17].y, displaygeometry::analyserY (-30.0, 1.0f), 1.0e-3) << "6 dB below its curve value";
         EXPECT_EQ (points[1].y, 84.0f);
         EXPECT_EQ (points[30].y, 512.0f);
 
@@ -176,11 +176,11 @@ namespace
         const auto spans = smoothSpans (points, scale.s);
         const auto flat = outputPoints (spans, points, ReductionModel (grid, none, 30), scale);
         for (const auto& p : flat)
-            EXPECT_NEAR (p.y, DisplayGeometry::analyserY (-20.0, 1.0f), 1.0e-3);
+            EXPECT_NEAR (p.y, displaygeometry::analyserY (-20.0, 1.0f), 1.0e-3);
         EXPECT_GT (flat.size(), 380u) << "sampled every 2.5 pixels";
 
         const auto reduced = outputPoints (spans, points, ReductionModel (grid, cut, 30), scale);
-        const float xBand = DisplayGeometry::xForFrequency (centreOf (grid, 17), 960.0f);
+        const float xBand = displaygeometry::xForFrequency (centreOf (grid, 17), 960.0f);
         float deepest = 0.0f, xDeepest = 0.0f;
         for (const auto& p : reduced)
             if (p.y > deepest)
@@ -188,7 +188,7 @@ namespace
                 deepest = p.y;
                 xDeepest = p.x;
             }
-        EXPECT_NEAR (deepest, DisplayGeometry::analyserY (-26.0, 1.0f), 0.2f);
+        EXPECT_NEAR (deepest, displaygeometry::analyserY (-26.0, 1.0f), 0.2f);
         EXPECT_NEAR (xDeepest, xBand, 2.5f);
     }
 

@@ -68,8 +68,8 @@ namespace
         DetectorEqDisplay& display() { return access->display(); }
         float graphWidth() { return (float) display().getWidth(); }
         float graphHeight() { return (float) display().getHeight(); }
-        float xOf (double hz) { return DisplayGeometry::xForFrequency (hz, graphWidth()); }
-        float scaleS() { return DisplayGeometry::Scale::of (graphWidth(), graphHeight()).s; }
+        float xOf (double hz) { return displaygeometry::xForFrequency (hz, graphWidth()); }
+        float scaleS() { return displaygeometry::Scale::of (graphWidth(), graphHeight()).s; }
 
         // Right-clicks the graph, waits for the menu and picks the item with this
         // text with the real pointer.
@@ -146,7 +146,7 @@ TEST_P (GraphMenuTypeIn, TypedValueReachesTheParameter)
 
     const bool onEdge = juce::String (route.parameterId) == paramids::scHpfFreq;
     const juce::Point<float> target = onEdge ? juce::Point<float> (xOf (100.0), 0.22f * graphHeight())
-                                             : juce::Point<float> (xOf (1000.0), DisplayGeometry::bellY (0.0, scaleS()));
+                                             : juce::Point<float> (xOf (1000.0), displaygeometry::bellY (0.0, scaleS()));
     ASSERT_EQ (display().targetAt (target), onEdge ? DetectorEqDisplay::highPass : DetectorEqDisplay::bell);
     const auto menu = onEdge ? display().lineMenu (DetectorEqDisplay::highPass) : display().bellMenu();
 
@@ -298,7 +298,7 @@ TEST_F (EditorDesktop, AWheelGestureKeepsItsTargetWhileThePointerStandsStill)
 
     // Over the threshold line, clear of the knob box and the readouts.
     const float x = xOf (200.0);
-    const float yLine = DisplayGeometry::thresholdLineY (200.0, -30.0, 0.0, DisplayGeometry::Scale::of (graphWidth(), graphHeight()).u);
+    const float yLine = displaygeometry::thresholdLineY (200.0, -30.0, 0.0, displaygeometry::Scale::of (graphWidth(), graphHeight()).u);
     const juce::Point<float> onLine (x, std::round (yLine)); // on a whole pixel
     ASSERT_EQ (display().targetAt (onLine), DetectorEqDisplay::thresholdLine);
 
@@ -339,8 +339,8 @@ namespace
         void dragThresholdUp()
         {
             const float x = xOf (200.0);
-            const auto u = DisplayGeometry::Scale::of (graphWidth(), graphHeight()).u;
-            const juce::Point<float> onLine (x, std::round (DisplayGeometry::thresholdLineY (200.0, parameter (paramids::threshold), 0.0, u)));
+            const auto u = displaygeometry::Scale::of (graphWidth(), graphHeight()).u;
+            const juce::Point<float> onLine (x, std::round (displaygeometry::thresholdLineY (200.0, parameter (paramids::threshold), 0.0, u)));
             ASSERT_EQ (display().targetAt (onLine), DetectorEqDisplay::thresholdLine);
             const double before = parameter (paramids::threshold);
             window->move (display(), onLine);

@@ -45,7 +45,7 @@ namespace
             if (! uitest::XTestPointer::instance().available())
                 GTEST_SKIP() << "needs the X server's test extension";
 
-            setPlainValue (*processor, ParamIDs::threshold, -30.0f);
+            setPlainValue (*processor, paramids::threshold, -30.0f);
             ASSERT_TRUE (processor->presetManager.savePreset ("kept"));
             uitest::pumpMessages (60);
         }
@@ -62,7 +62,7 @@ namespace
             home.reset();
         }
 
-        double threshold() { return plainValue (*processor, ParamIDs::threshold); }
+        double threshold() { return plainValue (*processor, paramids::threshold); }
 
         void tapUp()
         {
@@ -74,7 +74,7 @@ namespace
         void giveTheGraphTheKeyboard()
         {
             auto& graph = access->display();
-            const juce::Point<float> empty (DisplayGeometry::xForFrequency (3000.0, (float) graph.getWidth()), 0.12f * (float) graph.getHeight());
+            const juce::Point<float> empty (displaygeometry::xForFrequency (3000.0, (float) graph.getWidth()), 0.12f * (float) graph.getHeight());
             ASSERT_EQ (graph.targetAt (empty), DetectorEqDisplay::none);
             window->click (graph, empty);
             uitest::pumpMessages (40);

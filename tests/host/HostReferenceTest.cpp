@@ -11,7 +11,7 @@
 // there as the reference the loaded plug-ins must reproduce.
 namespace
 {
-    void setInProcess (DUVodADAudioProcessor& p, const host_check::ParameterSetting& setting)
+    void setInProcess (DUVodADAudioProcessor& p, const hostcheck::ParameterSetting& setting)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (setting.id));
         ASSERT_NE (param, nullptr) << setting.id;
@@ -35,12 +35,12 @@ TEST (HostReference, EveryScenarioPlaysInProcessAndIsKeptAsReference)
     const bool keep = std::getenv ("BRIMEL_HOST_REFERENCE_DIR") != nullptr;
     ASSERT_TRUE (folder.createDirectory());
 
-    for (const auto& scenario : host_check::scenarios())
+    for (const auto& scenario : hostcheck::scenarios())
     {
         SCOPED_TRACE (scenario.name);
         auto p = std::make_unique<DUVodADAudioProcessor>();
-        ASSERT_TRUE (p->setBusesLayout (host_check::layoutOf (scenario)));
-        const auto output = host_check::play (*p, scenario, [&] (const auto& setting) { setInProcess (*p, setting); });
+        ASSERT_TRUE (p->setBusesLayout (hostcheck::layoutOf (scenario)));
+        const auto output = hostcheck::play (*p, scenario, [&] (const auto& setting) { setInProcess (*p, setting); });
 
         float peak = 0.0f;
         for (float x : output)
@@ -50,8 +50,8 @@ TEST (HostReference, EveryScenarioPlaysInProcessAndIsKeptAsReference)
         }
         EXPECT_GT (peak, 0.05f);
 
-        ASSERT_TRUE (host_check::writeReference (folder, scenario, output));
-        EXPECT_EQ (host_check::readReference (folder, scenario), output);
+        ASSERT_TRUE (hostcheck::writeReference (folder, scenario, output));
+        EXPECT_EQ (hostcheck::readReference (folder, scenario), output);
     }
 
     if (! keep)

@@ -8,7 +8,7 @@
 // What the real-host check plays through the plug-in: the same scenarios run
 // in-process by the main test binary (which writes the reference output) and
 // through the built VST3 and LV2 bundles by brimel_host_check (which compares).
-namespace host_check
+namespace hostcheck
 {
     enum Format
     {
@@ -183,4 +183,4 @@ namespace host_check
         data.copyTo (samples.data(), 0, samples.size() * sizeof (float));
         return samples;
     }
-} // namespace host_check
+} // namespace hostcheck

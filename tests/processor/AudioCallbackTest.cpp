@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-using namespace processor_test;
+using namespace processortest;
 
 namespace
 {

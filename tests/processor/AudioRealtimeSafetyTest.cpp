@@ -5,7 +5,7 @@
 
 #include <array>
 
-using namespace processor_test;
+using namespace processortest;
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-using namespace processor_test;
+using namespace processortest;
 
 namespace
 {

@@ -22,7 +22,7 @@ struct ProcessorTestAccess
     static float outputGainCurrent (const DUVodADAudioProcessor& p) { return p.outputGainCurrent; }
 };
 
-namespace processor_test
+namespace processortest
 {
     using duvodad::kPi;
 
@@ -127,4 +127,4 @@ namespace processor_test
             worst = std::max (worst, std::abs (a[i] - b[i]));
         return worst;
     }
-} // namespace processor_test
+} // namespace processortest

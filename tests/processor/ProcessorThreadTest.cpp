@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-using namespace processor_test;
+using namespace processortest;
 
 // The audio callback runs on one thread while another reads the engine's
 // publication areas the way the display does, and the host automates

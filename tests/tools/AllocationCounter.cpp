@@ -165,7 +165,7 @@ void* operator new[] (size_t size, std::align_val_t alignment, const std::nothro
 }
 
 //==============================================================================
-namespace allocation_counter
+namespace allocationcounter
 {
     Scope::Scope() { countingOnThisThread = true; }
     Scope::~Scope() { countingOnThisThread = false; }
@@ -219,4 +219,4 @@ namespace allocation_counter
         std::free (library);
         return same;
     }
-} // namespace allocation_counter
+} // namespace allocationcounter

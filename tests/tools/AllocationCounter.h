@@ -9,7 +9,7 @@
 // calloc, realloc, the aligned allocators and every operator new, and exports
 // them (see allocation-exports.list), so the plug-in libraries it loads
 // allocate through these definitions too.
-namespace allocation_counter
+namespace allocationcounter
 {
     // Counting on the calling thread while it lives. Scopes do not nest.
     class Scope
@@ -36,4 +36,4 @@ namespace allocation_counter
 
     // Whether the address lies in the shared library at `libraryPath`.
     bool isInside (const void* caller, const juce::File& libraryPath);
-} // namespace allocation_counter
+} // namespace allocationcounter

@@ -59,7 +59,7 @@ namespace
     // one by its position, anything else by typing its number into the
     // parameter's text conversion (the plug-in's own for VST3, the declared
     // range for LV2, where a choice is a number from 0 up).
-    bool setHosted (juce::AudioPluginInstance& plugin, const host_check::ParameterSetting& setting)
+    bool setHosted (juce::AudioPluginInstance& plugin, const hostcheck::ParameterSetting& setting)
     {
         auto* param = findParameter (plugin, setting.name);
         if (param == nullptr)
@@ -91,7 +91,7 @@ namespace
 
     // Where two runs part: channel, sample and block, so a failure points at its cause.
     juce::String firstDifferenceText (const std::vector<float>& a, const std::vector<float>& b,
-                                      const host_check::Scenario& scenario)
+                                      const hostcheck::Scenario& scenario)
     {
         const size_t perChannel = a.size() / (size_t) scenario.mainChannels;
         for (size_t i = 0; i < a.size(); ++i)
@@ -100,7 +100,7 @@ namespace
                 const auto sample = (long long) (i % perChannel);
                 long long blockStart = 0;
                 int block = 0;
-                for (int size : host_check::blockSizes())
+                for (int size : hostcheck::blockSizes())
                 {
                     if (sample < blockStart + size)
                         break;
@@ -119,7 +119,7 @@ namespace
         HostCheck (juce::File referenceFolderIn) : referenceFolder (std::move (referenceFolderIn)) {}
 
         void checkFormat (juce::AudioPluginFormat& format, const juce::String& identifier, const juce::File& bundle,
-                          host_check::Format which)
+                          hostcheck::Format which)
         {
             std::cout << format.getName() << ": " << identifier << std::endl;
             layoutsReported.clear();
@@ -132,12 +132,12 @@ namespace
             tally.check (description.name == kPluginName, "it is named " + description.name);
 
             checkDefaultLayout (format, description);
-            for (const auto& scenario : host_check::scenarios())
+            for (const auto& scenario : hostcheck::scenarios())
                 checkLayout (format, description, scenario, (scenario.formats & which) != 0);
-            if (which == host_check::vst3)
+            if (which == hostcheck::vst3)
                 checkRefusedLayouts (format, description);
             checkBuiltLibrary (format, description, bundle);
-            stress (format, description, which == host_check::vst3, which == host_check::lv2);
+            stress (format, description, which == hostcheck::vst3, which == hostcheck::lv2);
         }
 
         void check (bool ok, const juce::String& what) { tally.check (ok, what); }
@@ -153,8 +153,8 @@ namespace
                                                          const juce::PluginDescription& description)
         {
             juce::String error;
-            auto plugin = format.createInstanceFromDescription (description, host_check::kSampleRate,
-                                                                host_check::kMaxBlockSize, error);
+            auto plugin = format.createInstanceFromDescription (description, hostcheck::kSampleRate,
+                                                                hostcheck::kMaxBlockSize, error);
             if (plugin == nullptr)
                 tally.check (false, "loading failed: " + error);
             return plugin;
@@ -170,7 +170,7 @@ namespace
             std::cout << "  info  default buses: " << describe (plugin->getBusesLayout()) << std::endl;
             tally.check (plugin->getMainBusNumInputChannels() == 2 && plugin->getMainBusNumOutputChannels() == 2,
                          "the default main buses are stereo");
-            for (const auto& scenario : host_check::scenarios())
+            for (const auto& scenario : hostcheck::scenarios())
                 if (juce::String (scenario.name) == "stereo")
                     play (*plugin, scenario, "with the default buses");
         }
@@ -178,12 +178,12 @@ namespace
         // Every scenario the format must play; a layout the format cannot
         // offer (LV2's ports are fixed) is only reported, one it offers is played.
         void checkLayout (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
-                          const host_check::Scenario& scenario, bool required)
+                          const hostcheck::Scenario& scenario, bool required)
         {
             auto plugin = load (format, description);
             if (plugin == nullptr)
                 return;
-            const auto layout = host_check::layoutOf (scenario);
+            const auto layout = hostcheck::layoutOf (scenario);
             const bool accepted = plugin->setBusesLayout (layout);
             if (required || accepted)
                 tally.check (accepted, "accepts " + describe (layout));
@@ -194,17 +194,17 @@ namespace
                 play (*plugin, scenario, {});
         }
 
-        void play (juce::AudioPluginInstance& plugin, const host_check::Scenario& scenario, const juce::String& how)
+        void play (juce::AudioPluginInstance& plugin, const hostcheck::Scenario& scenario, const juce::String& how)
         {
             const auto title = juce::String (scenario.name) + (how.isEmpty() ? juce::String() : " " + how);
             bool allFound = true;
-            const auto output = host_check::play (plugin, scenario, [&] (const auto& setting)
+            const auto output = hostcheck::play (plugin, scenario, [&] (const auto& setting)
             {
                 allFound = setHosted (plugin, setting) && allFound;
             });
             tally.check (allFound, title + ": every parameter is reachable by the host");
 
-            const auto reference = host_check::readReference (referenceFolder, scenario);
+            const auto reference = hostcheck::readReference (referenceFolder, scenario);
             if (reference.size() != output.size())
             {
                 tally.check (false, title + ": no reference output of the right length");
@@ -237,15 +237,15 @@ namespace
                                                  { 48000.0, 1 }, { 44100.0, 1024 }, { 96000.0, 333 } };
             juce::Random rng (20250);
             long long blocks = 0, nonFinite = 0, countedBlocks = 0;
-            allocation_counter::reset();
+            allocationcounter::reset();
             bool layoutsAccepted = true, stateRestored = true;
 
             for (const auto& preparation : preparations)
             {
                 if (changeBuses)
                 {
-                    const auto& scenario = host_check::scenarios()[(size_t) rng.nextInt ((int) host_check::scenarios().size())];
-                    layoutsAccepted = plugin->setBusesLayout (host_check::layoutOf (scenario)) && layoutsAccepted;
+                    const auto& scenario = hostcheck::scenarios()[(size_t) rng.nextInt ((int) hostcheck::scenarios().size())];
+                    layoutsAccepted = plugin->setBusesLayout (hostcheck::layoutOf (scenario)) && layoutsAccepted;
                 }
                 plugin->setRateAndBufferSizeDetails (preparation.sampleRate, preparation.blockSize);
                 plugin->prepareToPlay (preparation.sampleRate, preparation.blockSize);
@@ -273,7 +273,7 @@ namespace
                     if (n <= preparation.blockSize)
                     {
                         ++countedBlocks;
-                        const allocation_counter::Scope counting;
+                        const allocationcounter::Scope counting;
                         plugin->processBlock (buffer, midi);
                     }
                     else
@@ -316,18 +316,18 @@ namespace
                 }
             tally.check (loaded, "the library loaded is the one in " + bundle.getFileName());
 
-            allocation_counter::reset();
+            allocationcounter::reset();
             juce::MemoryBlock state;
             {
-                const allocation_counter::Scope counting;
+                const allocationcounter::Scope counting;
                 plugin->getStateInformation (state);
             }
             bool seenInside = false;
-            for (const auto* caller : allocation_counter::callers())
+            for (const auto* caller : allocationcounter::callers())
                 for (const auto& library : libraries)
-                    seenInside = seenInside || allocation_counter::isInside (caller, library);
+                    seenInside = seenInside || allocationcounter::isInside (caller, library);
             tally.check (seenInside, "the allocation counter sees the plug-in's own allocations ("
-                                     + juce::String (allocation_counter::count()) + " while saving the state)");
+                                     + juce::String (allocationcounter::count()) + " while saving the state)");
         }
 
         // Hosts show the maker's e-mail address: a real one or none (the LV2
@@ -344,16 +344,16 @@ namespace
         // The audio thread must not allocate: none counted since the last reset.
         void checkNoAllocations (const juce::String& when)
         {
-            const auto count = allocation_counter::count();
+            const auto count = allocationcounter::count();
             auto text = juce::String (count) + " heap allocations by the plug-in " + when;
             juce::StringArray places;
-            for (const auto* caller : allocation_counter::callers())
-                places.addIfNotAlreadyThere (allocation_counter::describe (caller));
+            for (const auto* caller : allocationcounter::callers())
+                places.addIfNotAlreadyThere (allocationcounter::describe (caller));
             if (count > 0)
                 text << ", made in: " << places.joinIntoString ("; ");
             tally.check (count == 0, text);
-            if (allocation_counter::countInHost() > 0)
-                std::cout << "  info  the host's own code allocated " << allocation_counter::countInHost()
+            if (allocationcounter::countInHost() > 0)
+                std::cout << "  info  the host's own code allocated " << allocationcounter::countInHost()
                           << " times meanwhile" << std::endl;
         }
 
@@ -428,18 +428,18 @@ int main (int argc, char* argv[])
     HostCheck check (juce::File (juce::String::fromUTF8 (argv[3])));
 
     juce::VST3PluginFormat vst3;
-    check.checkFormat (vst3, vst3Bundle.getFullPathName(), vst3Bundle, host_check::vst3);
+    check.checkFormat (vst3, vst3Bundle.getFullPathName(), vst3Bundle, hostcheck::vst3);
 
     juce::LV2PluginFormat lv2;
     const auto lv2Plugins = findLv2Plugins (lv2, lv2Bundle);
     if (lv2Plugins.contains (kLv2Uri))
     {
-        check.checkFormat (lv2, kLv2Uri, lv2Bundle, host_check::lv2);
+        check.checkFormat (lv2, kLv2Uri, lv2Bundle, hostcheck::lv2);
         // What lilv-based hosts read from the bundle and how they talk to the plug-in.
         const auto report = [&check] (bool ok, const juce::String& what) { check.check (ok, what); };
         std::cout << "LV2 through lilv:" << std::endl;
-        lv2_checks::checkParameterMetadata (lv2Bundle, kLv2Uri, report);
-        lv2_checks::checkParameterExchange (lv2Bundle, kLv2Uri, report);
+        lv2checks::checkParameterMetadata (lv2Bundle, kLv2Uri, report);
+        lv2checks::checkParameterExchange (lv2Bundle, kLv2Uri, report);
     }
     else
     {

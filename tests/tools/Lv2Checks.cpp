@@ -429,7 +429,7 @@ namespace
     }
 } // namespace
 
-namespace lv2_checks
+namespace lv2checks
 {
     void checkParameterMetadata (const juce::File& bundle, const juce::String& pluginUri, const Report& report)
     {
@@ -512,4 +512,4 @@ namespace lv2_checks
         report (wrong.isEmpty(), "the preset Default sets every parameter to its default"
                                      + (wrong.isEmpty() ? juce::String() : ": " + wrong));
     }
-} // namespace lv2_checks
+} // namespace lv2checks

@@ -71,7 +71,7 @@ namespace
         void SetUp() override
         {
             home = std::make_unique<editortest::ScopedHome>();
-            screenTurn = std::make_unique<TestScreen::Turn>();
+            screenTurn = std::make_unique<testscreen::Turn>();
             ASSERT_TRUE (uitest::XTestPointer::instance().available()) << "needs the X server's test extension";
 
             processor = std::make_unique<DUVodADAudioProcessor>();
@@ -208,7 +208,7 @@ namespace
         juce::Rectangle<int> wholeWindow() { return editor->getScreenBounds(); }
 
         bool holdingAButton = false;
-        std::unique_ptr<TestScreen::Turn> screenTurn;
+        std::unique_ptr<testscreen::Turn> screenTurn;
         std::unique_ptr<editortest::ScopedHome> home;
         std::unique_ptr<DUVodADAudioProcessor> processor;
         std::unique_ptr<DUVodADAudioProcessorEditor> editor;
@@ -261,18 +261,18 @@ namespace
 
     juce::Rectangle<int> knobsAtTheirEnds (EditorGallery& g)
     {
-        setPlainValue (*g.processor, ParamIDs::threshold, -48.0f);
-        setPlainValue (*g.processor, ParamIDs::attack, 100.0f);
-        setPlainValue (*g.processor, ParamIDs::release, 10.0f);
+        setPlainValue (*g.processor, paramids::threshold, -48.0f);
+        setPlainValue (*g.processor, paramids::attack, 100.0f);
+        setPlainValue (*g.processor, paramids::release, 10.0f);
         return g.onScreen (g.access->knobPanel());
     }
 
     juce::Rectangle<int> valueCellsSet (EditorGallery& g)
     {
-        setPlainValue (*g.processor, ParamIDs::output, 6.0f);
-        setPlainValue (*g.processor, ParamIDs::depthAmt, 50.0f);
-        setPlainValue (*g.processor, ParamIDs::stereoLink, 0.0f);
-        setPlainValue (*g.processor, ParamIDs::msBalance, 25.0f);
+        setPlainValue (*g.processor, paramids::output, 6.0f);
+        setPlainValue (*g.processor, paramids::depthAmt, 50.0f);
+        setPlainValue (*g.processor, paramids::stereoLink, 0.0f);
+        setPlainValue (*g.processor, paramids::msBalance, 25.0f);
         g.openAdvanced();
         return g.onScreen (g.access->advancedPanel());
     }
@@ -281,7 +281,7 @@ namespace
     // the pointer on undo shows its tip.
     juce::Rectangle<int> topBarHoveredWithHelp (EditorGallery& g)
     {
-        setPlainValue (*g.processor, ParamIDs::threshold, -30.0f);
+        setPlainValue (*g.processor, paramids::threshold, -30.0f);
         EXPECT_TRUE (uitest::pumpUntil ([&g] { return g.access->undoButton().isEnabled(); })) << "the edit made no undo step";
         g.click (g.access->curveToggle());
         g.turnHoverHelpOn();
@@ -295,7 +295,7 @@ namespace
 
     juce::Rectangle<int> undoPressed (EditorGallery& g)
     {
-        setPlainValue (*g.processor, ParamIDs::threshold, -30.0f);
+        setPlainValue (*g.processor, paramids::threshold, -30.0f);
         EXPECT_TRUE (uitest::pumpUntil ([&g] { return g.access->undoButton().isEnabled(); })) << "the edit made no undo step";
         auto& undo = g.access->undoButton();
         g.moveTo (undo);
@@ -347,10 +347,10 @@ namespace
     // reaches past it over another window.
     juce::Rectangle<int> graphMenuHangingOut (EditorGallery& g)
     {
-        setPlainValue (*g.processor, ParamIDs::scLpfFreq, 15000.0f);
+        setPlainValue (*g.processor, paramids::scLpfFreq, 15000.0f);
         uitest::pumpMessages (60);
         auto& graph = g.access->display();
-        const juce::Point<float> onTheEdge (DisplayGeometry::xForFrequency (15000.0, (float) graph.getWidth()),
+        const juce::Point<float> onTheEdge (displaygeometry::xForFrequency (15000.0, (float) graph.getWidth()),
                                             0.22f * (float) graph.getHeight());
         EXPECT_EQ (graph.targetAt (onTheEdge), DetectorEqDisplay::lowPass);
         g.window->click (graph, onTheEdge, uitest::TestWindow::right());
@@ -460,7 +460,7 @@ TEST_P (EditorGallery, MatchesItsReference)
     const auto area = scene.drive (*this);
     ASSERT_FALSE (area.isEmpty()) << "the scene was not reached";
     settle();
-    const auto picture = ScreenPixels::grab (area.getIntersection ({ 0, 0, 1920, 1080 }));
+    const auto picture = screenpixels::grab (area.getIntersection ({ 0, 0, 1920, 1080 }));
     ASSERT_TRUE (picture.isValid()) << "nothing read back from the screen";
     referenceimage::expectMatches (picture, referenceName (scene.name));
 }

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-namespace ardour_check
+namespace ardourcheck
 {
 namespace
 {
@@ -90,4 +90,4 @@ juce::String describeParameters (const juce::StringArray& assignments)
     }
     return lines.joinIntoString ("\n");
 }
-} // namespace ardour_check
+} // namespace ardourcheck

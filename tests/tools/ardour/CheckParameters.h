@@ -4,7 +4,7 @@
 
 // Parameter values as Ardour's controls take them: VST3 controls are
 // normalised (0 to 1), LV2 controls are in the parameter's own units.
-namespace ardour_check
+namespace ardourcheck
 {
     // One line per parameter: ID, name, value in its own units and normalised,
     // separated by tabs. Without assignments, every parameter is moved away

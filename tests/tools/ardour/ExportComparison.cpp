@@ -7,7 +7,7 @@
 #include <iostream>
 #include <optional>
 
-namespace ardour_check
+namespace ardourcheck
 {
 namespace
 {
@@ -141,4 +141,4 @@ Verdict compareExports (const std::vector<ChannelExpectation>& expectations)
         return Verdict::ardourDamaged;
     return pluginsIntact ? Verdict::identical : Verdict::pluginDiffers;
 }
-} // namespace ardour_check
+} // namespace ardourcheck

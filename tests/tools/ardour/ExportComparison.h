@@ -10,7 +10,7 @@
 // Plug-in exports must equal the renderer's output for the same input.
 // A mono reference stands for a mono track, which Ardour pans to two channels
 // with one gain (its pan law); that gain is read from the mono control.
-namespace ardour_check
+namespace ardourcheck
 {
     enum class Role
     {

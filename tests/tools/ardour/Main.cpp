@@ -33,16 +33,16 @@ namespace
         file.deleteFile();
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            file.createOutputStream().release(), ardour_check::kSampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+            file.createOutputStream().release(), ardourcheck::kSampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
         return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
 
     int writeSignals (const juce::File& folder)
     {
         folder.createDirectory();
-        const bool ok = writeFloatWav (folder.getChildFile ("program-stereo.wav"), ardour_check::makeProgram (2))
-                        && writeFloatWav (folder.getChildFile ("program-mono.wav"), ardour_check::makeProgram (1))
-                        && writeFloatWav (folder.getChildFile ("key.wav"), ardour_check::makeKey());
+        const bool ok = writeFloatWav (folder.getChildFile ("program-stereo.wav"), ardourcheck::makeProgram (2))
+                        && writeFloatWav (folder.getChildFile ("program-mono.wav"), ardourcheck::makeProgram (1))
+                        && writeFloatWav (folder.getChildFile ("key.wav"), ardourcheck::makeKey());
         if (! ok)
             std::cerr << "cannot write the test signals into " << folder.getFullPathName() << std::endl;
         return ok ? 0 : 1;
@@ -50,12 +50,12 @@ namespace
 
     int import (const juce::File& session, const juce::StringArray& pairs)
     {
-        std::vector<ardour_check::TrackImport> imports;
+        std::vector<ardourcheck::TrackImport> imports;
         for (const auto& pair : pairs)
             imports.push_back ({ pair.upToFirstOccurrenceOf ("=", false, false),
                                  juce::File::getCurrentWorkingDirectory().getChildFile (
                                      pair.fromFirstOccurrenceOf ("=", false, false)) });
-        const auto error = ardour_check::importIntoSession (session, imports);
+        const auto error = ardourcheck::importIntoSession (session, imports);
         if (error.isNotEmpty())
             std::cerr << error << std::endl;
         return error.isEmpty() ? 0 : 1;
@@ -63,7 +63,7 @@ namespace
 
     int compare (const juce::StringArray& items)
     {
-        std::vector<ardour_check::ChannelExpectation> expectations;
+        std::vector<ardourcheck::ChannelExpectation> expectations;
         for (const auto& item : items)
         {
             juce::StringArray fields;
@@ -74,15 +74,15 @@ namespace
                 return kUsageError;
             }
             expectations.push_back ({ fields[0],
-                                      fields[1] == "control" ? ardour_check::Role::control : ardour_check::Role::plugin,
+                                      fields[1] == "control" ? ardourcheck::Role::control : ardourcheck::Role::plugin,
                                       juce::File::getCurrentWorkingDirectory().getChildFile (fields[2]),
                                       juce::File::getCurrentWorkingDirectory().getChildFile (fields[3]) });
         }
-        switch (ardour_check::compareExports (expectations))
+        switch (ardourcheck::compareExports (expectations))
         {
-            case ardour_check::Verdict::identical: return 0;
-            case ardour_check::Verdict::ardourDamaged: return kArdourDamaged;
-            case ardour_check::Verdict::pluginDiffers: return 1;
+            case ardourcheck::Verdict::identical: return 0;
+            case ardourcheck::Verdict::ardourDamaged: return kArdourDamaged;
+            case ardourcheck::Verdict::pluginDiffers: return 1;
         }
         return 1;
     }
@@ -92,13 +92,13 @@ namespace
     int compareSavedState (const juce::File& session, const juce::String& route, const juce::File& expected)
     {
         juce::String error;
-        const auto saved = ardour_check::savedLv2Parameters (session, route, error);
+        const auto saved = ardourcheck::savedLv2Parameters (session, route, error);
         if (error.isNotEmpty())
         {
             std::cout << "  FAIL  " << route << ": " << error << std::endl;
             return 1;
         }
-        return ardour_check::countDifferences (expected.loadFileAsString(), saved, "LV2 state saved for " + route) == 0 ? 0 : 1;
+        return ardourcheck::countDifferences (expected.loadFileAsString(), saved, "LV2 state saved for " + route) == 0 ? 0 : 1;
     }
 
     juce::StringArray argumentsFrom (int argc, char** argv, int first)
@@ -121,13 +121,13 @@ int main (int argc, char** argv)
         return import (cwd.getChildFile (argv[2]), argumentsFrom (argc, argv, 3));
     if (command == "parameters")
     {
-        std::cout << ardour_check::describeParameters (argumentsFrom (argc, argv, 2)) << std::endl;
+        std::cout << ardourcheck::describeParameters (argumentsFrom (argc, argv, 2)) << std::endl;
         return 0;
     }
     if (command == "saved-state" && argc == 5)
         return compareSavedState (cwd.getChildFile (argv[2]), argv[3], cwd.getChildFile (argv[4]));
     if (command == "same" && argc == 4)
-        return ardour_check::sameSamples (cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3])) ? 0 : 1;
+        return ardourcheck::sameSamples (cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3])) ? 0 : 1;
     if (command == "compare" && argc >= 3)
         return compare (argumentsFrom (argc, argv, 2));
 

@@ -3,7 +3,7 @@
 #include "CheckParameters.h"
 #include "PluginProcessor.h"
 
-namespace ardour_check
+namespace ardourcheck
 {
 namespace
 {
@@ -52,4 +52,4 @@ juce::String savedLv2Parameters (const juce::File& sessionFile, const juce::Stri
     plugin.setStateInformation (state.getData(), (int) state.getSize());
     return describeCurrentParameters (plugin);
 }
-} // namespace ardour_check
+} // namespace ardourcheck

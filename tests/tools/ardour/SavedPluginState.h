@@ -7,7 +7,7 @@
 // which JUCE's LV2 client writes as one base64 string into the state folder
 // Ardour gives the plug-in. Reading that state back into a processor shows
 // every parameter as the plug-in held it when Ardour saved the session.
-namespace ardour_check
+namespace ardourcheck
 {
     // The parameters of the LV2 plug-in on `route` in a saved session, one line
     // each as describeParameters prints them; or an error message in `error`.

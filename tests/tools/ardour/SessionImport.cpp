@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace ardour_check
+namespace ardourcheck
 {
 namespace
 {
@@ -209,4 +209,4 @@ juce::String importIntoSession (const juce::File& sessionFile, const std::vector
         return "cannot write " + sessionFile.getFullPathName();
     return {};
 }
-} // namespace ardour_check
+} // namespace ardourcheck

@@ -7,7 +7,7 @@
 // Ardour has no import call without its GUI; a "copy to session" import puts
 // the file into the session's audio folder and adds Source and Region entries
 // to the session file. This does the same for a closed session.
-namespace ardour_check
+namespace ardourcheck
 {
     struct TrackImport
     {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace ardour_check
+namespace ardourcheck
 {
 namespace
 {
@@ -79,4 +79,4 @@ juce::AudioBuffer<float> makeKey()
     }
     return buffer;
 }
-} // namespace ardour_check
+} // namespace ardourcheck

@@ -6,7 +6,7 @@
 // loud enough above a -30 dB threshold for the detector to cut them, and a
 // key signal whose bursts differ from the program, so a side-chain that is
 // really heard changes the result.
-namespace ardour_check
+namespace ardourcheck
 {
     constexpr double kSampleRate = 48000.0;
 
