@@ -37,11 +37,13 @@ namespace
     bool restsOnZeros (const KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len) noexcept
     {
         const bool stereo = x[1] != nullptr;
+        if (! isRestingAtZero (filters[0]) || (stereo && ! isRestingAtZero (filters[1])))
+            return false; // the usual case, known without reading the chunk
         bool allZero = true;
         for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
             for (int i = pos; i < pos + len; ++i)
                 allZero = allZero && x[ch][i] == 0.0f;
-        return allZero && isRestingAtZero (filters[0]) && (! stereo || isRestingAtZero (filters[1]));
+        return allZero;
     }
 
     // Two K-weighting filters side by side, one per lane, with their states in registers.

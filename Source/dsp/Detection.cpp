@@ -128,6 +128,13 @@ void DynamicEQEngine::detectChunk (const BlockIo& io, int pos, int len, bool zer
 void DynamicEQEngine::shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept
 {
     auto& eq = scEq[channel];
+    if (! eq.hpfOn && ! eq.lpfOn && ! eq.bellOn)
+    {
+        // Nothing shapes the signal (the default): the filter passes it as it is.
+        for (int j = 0; j < len; ++j)
+            out[j] = zeroFeed ? 0.0 : static_cast<double> (source[j]);
+        return;
+    }
     for (int j = 0; j < len; ++j)
         out[j] = eq.process (zeroFeed ? 0.0 : static_cast<double> (source[j]));
 }

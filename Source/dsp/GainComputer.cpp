@@ -34,6 +34,18 @@ namespace
         return std::abs (l - targetLog) < 1e-4 ? target : std::pow (2.0, l);
     }
 
+    template <typename V> V lanesOf (const double* p) noexcept;
+    template <> inline double lanesOf<double> (const double* p) noexcept { return *p; }
+    template <> inline Double2 lanesOf<Double2> (const double* p) noexcept { return Double2::load (p); }
+
+    template <typename V> V spreadOf (double x) noexcept;
+    template <> inline double spreadOf<double> (double x) noexcept { return x; }
+    template <> inline Double2 spreadOf<Double2> (double x) noexcept { return Double2::fill (x); }
+
+    // std::max lane by lane: b where a < b, else a.
+    inline double larger (double a, double b) noexcept { return std::max (a, b); }
+    inline Double2 larger (Double2 a, Double2 b) noexcept { return select (greaterThan (b, a), b, a); }
+
     double glideLinear (double current, double target, double coef) noexcept
     {
         const double v = current + (target - current) * coef;
@@ -100,11 +112,22 @@ void DynamicEQEngine::glideDetectorFilter() noexcept
 bool DynamicEQEngine::recoverFromNonFiniteState() noexcept
 {
     // Only whether the sum is finite matters, and these bounded values cannot
-    // overflow, so both channels are summed side by side.
-    Double2 sums = Double2::fill (0.0);
-    for (int b = 0; b < processBandCount; ++b)
-        sums = sums + (Double2::of (detEnv[0][b], detEnv[1][b]) + Double2::of (grSmoothed[0][b], grSmoothed[1][b]));
-    if (std::isfinite (sums.lane0() + sums.lane1()))
+    // overflow, so they are summed in whatever order is quickest: two adjacent
+    // bands at a time, four sums side by side.
+    const int n = processBandCount;
+    Double2 sums[4] = { Double2::fill (0.0), Double2::fill (0.0), Double2::fill (0.0), Double2::fill (0.0) };
+    int b = 0;
+    for (; b + 1 < n; b += 2)
+    {
+        sums[0] = sums[0] + Double2::load (detEnv[0] + b);
+        sums[1] = sums[1] + Double2::load (detEnv[1] + b);
+        sums[2] = sums[2] + Double2::load (grSmoothed[0] + b);
+        sums[3] = sums[3] + Double2::load (grSmoothed[1] + b);
+    }
+    for (; b < n; ++b)
+        sums[0] = sums[0] + Double2::of (detEnv[0][b], detEnv[1][b]) + Double2::of (grSmoothed[0][b], grSmoothed[1][b]);
+    const Double2 total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    if (std::isfinite (total.lane0() + total.lane1()))
         return false;
 
     nanEvents.fetch_add (1);
@@ -146,52 +169,111 @@ double DynamicEQEngine::overThreshold (double level, int band) noexcept
 void DynamicEQEngine::computeGainTargets (bool analyser) noexcept
 {
     refreshThresholdPowers();
-    const double k = stereoLink;
     anyBandActive = false;
+    const int n = processBandCount;
+    int b = 0;
+    for (; b + 1 < n; b += 2)
+        computeGainTargetPair (b, analyser);
+    for (; b < n; ++b)
+        computeGainTarget (b, analyser);
+}
 
-    for (int b = 0; b < processBandCount; ++b)
+// The band levels of the two channels as used for the cut (linking applied).
+template <typename V>
+inline void DynamicEQEngine::bandLevels (V e0, V e1, int b, V& l0, V& l1) const noexcept
+{
+    if (peakDetect)
     {
-        double e0 = detEnv[0][b], e1 = detEnv[1][b];
-        if (peakDetect)
-        {
-            e0 = e0 * e0;
-            e1 = e1 * e1;
-        }
-        e0 = e0 * bandWeight[b];
-        e1 = e1 * bandWeight[b];
-
-        double l0, l1;
-        if (linked)
-        {
-            l0 = l1 = stereoInput ? std::max (e0, e1) : e0;
-        }
-        else
-        {
-            const double loudest = std::max (e0, e1);
-            l0 = (1.0 - k) * e0 + k * loudest;
-            l1 = (1.0 - k) * e1 + k * loudest;
-        }
-
-        if (analyser)
-        {
-            const double db0 = levelDb (l0);
-            raiseLevelMeter (b, stereoInput && ! linked ? std::max (db0, levelDb (l1)) : db0);
-        }
-
-        double cut0 = depthSmoothed * overThreshold (l0, b);
-        double cut1 = linked ? cut0 : depthSmoothed * overThreshold (l1, b);
-        if (msActive)
-        {
-            cut0 *= msWeight[0];
-            cut1 *= msWeight[1];
-        }
-        grTarget[0][b] = cut0;
-        grTarget[1][b] = cut1;
-
-        const auto& f = bandFilters[b];
-        if (cut0 > kActiveCutDb || cut1 > kActiveCutDb || f.active[0] || f.active[1])
-            anyBandActive = true;
+        e0 = e0 * e0;
+        e1 = e1 * e1;
     }
+    const V weight = lanesOf<V> (bandWeight + b);
+    e0 = e0 * weight;
+    e1 = e1 * weight;
+
+    if (linked)
+    {
+        l0 = l1 = stereoInput ? larger (e0, e1) : e0;
+    }
+    else
+    {
+        const double k = stereoLink;
+        const V loudest = larger (e0, e1);
+        l0 = spreadOf<V> (1.0 - k) * e0 + spreadOf<V> (k) * loudest;
+        l1 = spreadOf<V> (1.0 - k) * e1 + spreadOf<V> (k) * loudest;
+    }
+}
+
+void DynamicEQEngine::computeGainTarget (int b, bool analyser) noexcept
+{
+    double l0, l1;
+    bandLevels<double> (detEnv[0][b], detEnv[1][b], b, l0, l1);
+    if (analyser)
+        raiseBandLevelMeter (b, l0, l1);
+
+    double cut0 = depthSmoothed * overThreshold (l0, b);
+    double cut1 = linked ? cut0 : depthSmoothed * overThreshold (l1, b);
+    if (msActive)
+    {
+        cut0 *= msWeight[0];
+        cut1 *= msWeight[1];
+    }
+    grTarget[0][b] = cut0;
+    grTarget[1][b] = cut1;
+
+    const auto& f = bandFilters[b];
+    if (cut0 > kActiveCutDb || cut1 > kActiveCutDb || f.active[0] || f.active[1])
+        anyBandActive = true;
+}
+
+// Two adjacent bands side by side: the same numbers as two single bands. Most
+// levels lie below their threshold, so the logarithm is taken lane by lane
+// only where one is not.
+void DynamicEQEngine::computeGainTargetPair (int b, bool analyser) noexcept
+{
+    Double2 l0, l1;
+    bandLevels<Double2> (Double2::load (detEnv[0] + b), Double2::load (detEnv[1] + b), b, l0, l1);
+    if (analyser)
+    {
+        raiseBandLevelMeter (b, l0.lane0(), l1.lane0());
+        raiseBandLevelMeter (b + 1, l0.lane1(), l1.lane1());
+    }
+
+    const Double2 floor = Double2::fill (kLevelFloor);
+    const Double2 thresholds = Double2::load (thresholdPower + b);
+    const int quiet0 = laneBits (greaterThan (thresholds, l0 + floor));
+    const int quiet1 = linked ? 3 : laneBits (greaterThan (thresholds, l1 + floor));
+    auto over = [this, b] (int quietBits, Double2 level)
+    {
+        if (quietBits == 3)
+            return Double2::fill (0.0);
+        return Double2::of ((quietBits & 1) != 0 ? 0.0 : overThreshold (level.lane0(), b),
+                            (quietBits & 2) != 0 ? 0.0 : overThreshold (level.lane1(), b + 1));
+    };
+
+    const Double2 depthNow = Double2::fill (depthSmoothed);
+    Double2 cut0 = depthNow * over (quiet0, l0);
+    Double2 cut1 = linked ? cut0 : depthNow * over (quiet1, l1);
+    if (msActive)
+    {
+        cut0 = cut0 * Double2::fill (msWeight[0]);
+        cut1 = cut1 * Double2::fill (msWeight[1]);
+    }
+    cut0.store (grTarget[0] + b);
+    cut1.store (grTarget[1] + b);
+
+    const Double2 activeCut = Double2::fill (kActiveCutDb);
+    const auto& f0 = bandFilters[b];
+    const auto& f1 = bandFilters[b + 1];
+    if ((laneBits (greaterThan (cut0, activeCut)) | laneBits (greaterThan (cut1, activeCut))) != 0
+        || f0.active[0] || f0.active[1] || f1.active[0] || f1.active[1])
+        anyBandActive = true;
+}
+
+void DynamicEQEngine::raiseBandLevelMeter (int b, double l0, double l1) noexcept
+{
+    const double db0 = levelDb (l0);
+    raiseLevelMeter (b, stereoInput && ! linked ? std::max (db0, levelDb (l1)) : db0);
 }
 
 // The engine idles once no filter runs and none is about to: the targets just

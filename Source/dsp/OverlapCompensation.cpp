@@ -99,10 +99,13 @@ void DynamicEQEngine::compensateOverlap (double* targets) noexcept
     if (n < 1)
         return;
 
-    double original[kMaxBands];
-    std::copy (targets, targets + n, original);
     int visit[kMaxBands];
     const int visitCount = bandsToCompensate (targets, nullptr, visit);
+    if (visitCount == 0)
+        return; // no target: the sweeps would leave every band at zero
+
+    double original[kMaxBands];
+    std::copy (targets, targets + n, original);
     sweep<double> (hugRows, targets, original, visit, visitCount, n);
 }
 
