@@ -2,6 +2,7 @@
 #include "Simd2.h"
 
 #include "Avx2Kernels.h"
+#include "DetectionAvx2.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,28 +34,34 @@ namespace
     }
 
     // Both channels' bands first..last over their tiers' samples (the same
-    // count): each channel's groups as above, then the few bands left of both
-    // channels side by side instead of one channel at a time.
+    // count): each channel's bands four at a time, then the one to three bands
+    // left of both channels side by side, in one run. With AVX2 its own unit
+    // does all of it.
     template <bool Peak>
     void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, bool avx2, int first,
                            int last, const double* u0, const double* u1, int count) noexcept
     {
-        if (count <= 0)
+        if (count <= 0 || last < first)
             return;
+        if (avx2 && runDetectorTierBothAvx2 (view0, view1, first, last, u0, u1, count, Peak) > last)
+            return;
+
         int b = first;
         const DetectorBankView* views[2] = { &view0, &view1 };
         const double* inputs[2] = { u0, u1 };
         for (int ch = 0; ch < 2; ++ch)
         {
-            const auto& view = *views[ch];
-            b = avx2 ? runDetectorBandsAvx2 (view, first, last, inputs[ch], count, Peak) : first;
+            b = first;
             for (; b + 3 <= last; b += 4)
-                runBandGroup<Peak, Double2, 2> (view, b, inputs[ch], count);
+                runBandGroup<Peak, Double2, 2> (*views[ch], b, inputs[ch], count);
         }
-        if (avx2)
-            b = runDetectorPairsAcrossAvx2 (view0, view1, b, last, u0, u1, count, Peak);
-        for (; b <= last; ++b)
-            twoWide::runBandAcross<Peak, Double2> (view0, view1, b, u0, u1, count);
+        switch (last - b + 1)
+        {
+            case 1: twoWide::runBandsAcross<Peak, Double2, 1> (view0, view1, b, u0, u1, count); break;
+            case 2: twoWide::runBandsAcross<Peak, Double2, 2> (view0, view1, b, u0, u1, count); break;
+            case 3: twoWide::runBandsAcross<Peak, Double2, 3> (view0, view1, b, u0, u1, count); break;
+            default: break;
+        }
     }
 
     inline double decimate (HalfbandDecimator& d, double x) noexcept

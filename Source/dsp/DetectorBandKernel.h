@@ -142,6 +142,45 @@ namespace DUVODAD_KERNEL_NS
             band.template step<Peak> (inputAcross<V> (u0[j], u1[j]));
         band.storeAcross (v0, v1, b);
     }
+
+    // The same for N groups of bands from b on, in one run over the samples,
+    // so that their recursions overlap.
+    template <bool Peak, typename V, size_t N>
+    inline void runBandsAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                const double* u1, int count) noexcept
+    {
+        constexpr int width = bandsAcross<V>;
+        BandLanes<V> group[N];
+        for (size_t k = 0; k < N; ++k)
+            group[k].loadAcross (v0, v1, b + static_cast<int> (k) * width);
+        for (int j = 0; j < count; ++j)
+        {
+            const V x = inputAcross<V> (u0[j], u1[j]);
+            for (auto& band : group)
+                band.template step<Peak> (x);
+        }
+        for (size_t k = 0; k < N; ++k)
+            group[k].storeAcross (v0, v1, b + static_cast<int> (k) * width);
+    }
+
+    // Bands b .. b + bandsAcross<V> - 1 in a V and the next bandsAcross<W> in a
+    // W, both channels, in one run over the samples.
+    template <bool Peak, typename V, typename W>
+    inline void runBandsAcrossMixed (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                     const double* u1, int count) noexcept
+    {
+        BandLanes<V> wide;
+        BandLanes<W> narrow;
+        wide.loadAcross (v0, v1, b);
+        narrow.loadAcross (v0, v1, b + bandsAcross<V>);
+        for (int j = 0; j < count; ++j)
+        {
+            wide.template step<Peak> (inputAcross<V> (u0[j], u1[j]));
+            narrow.template step<Peak> (inputAcross<W> (u0[j], u1[j]));
+        }
+        wide.storeAcross (v0, v1, b);
+        narrow.storeAcross (v0, v1, b + bandsAcross<V>);
+    }
 } // namespace DUVODAD_KERNEL_NS
 
 } // namespace duvodad
