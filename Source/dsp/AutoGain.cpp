@@ -1,4 +1,5 @@
 #include "DynamicEQEngine.h"
+#include "DetectionAvx2.h"
 #include "Simd2.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ namespace
     // input starts at 0, the output at pos; neither rests on zeros.
     void kWeightedSumsInOut (KWeightingFilter (&inFilters)[2], const float* const (&in)[2],
                              KWeightingFilter (&outFilters)[2], const float* const (&out)[2], int pos, int len,
-                             double (&sumsIn)[2], double (&sumsOut)[2]) noexcept
+                             double (&sumsIn)[2], double (&sumsOut)[2], bool avx2) noexcept
     {
         if (in[1] == nullptr)
         {
@@ -123,6 +124,25 @@ namespace
             sumsOut[0] = pair.sum.lane1();
             sumsIn[1] = sumsOut[1] = 0.0;
             return;
+        }
+
+        if (avx2)
+        {
+            // All four filters in one vector.
+            BiquadStage* const shelves[4] = { &inFilters[0].shelf, &inFilters[1].shelf, &outFilters[0].shelf,
+                                              &outFilters[1].shelf };
+            BiquadStage* const highPasses[4] = { &inFilters[0].highPass, &inFilters[1].highPass,
+                                                 &outFilters[0].highPass, &outFilters[1].highPass };
+            const float* const signals[4] = { in[0], in[1], out[0] + pos, out[1] + pos };
+            double sums[4];
+            if (filterSquaresFourAvx2 (shelves, highPasses, signals, len, sums))
+            {
+                sumsIn[0] = sums[0];
+                sumsIn[1] = sums[1];
+                sumsOut[0] = sums[2];
+                sumsOut[1] = sums[3];
+                return;
+            }
         }
 
         KWeightingPair inPair (inFilters[0], inFilters[1]), outPair (outFilters[0], outFilters[1]);
@@ -179,7 +199,7 @@ void DynamicEQEngine::measureOutput (const BlockIo& io, int pos, int len, const 
     }
     else
     {
-        kWeightedSumsInOut (kwIn, kept, kwOut, output, pos, len, in.sumIn, sumOut);
+        kWeightedSumsInOut (kwIn, kept, kwOut, output, pos, len, in.sumIn, sumOut, vectorPath == VectorPath::avx2);
     }
 }
 

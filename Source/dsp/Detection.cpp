@@ -171,10 +171,57 @@ void DynamicEQEngine::decimateChannel (int channel, TierSamples& t, int len) noe
     }
 }
 
+namespace
+{
+    // Every filtered sample of a decimator of both channels (y0, y1, count of
+    // them) as the next tier's samples: those after which its phase is 0.
+    inline int keepEverySecond (int& phase, const double* y0, const double* y1, int count, double* out0, double* out1) noexcept
+    {
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            phase ^= 1;
+            if (phase == 0)
+            {
+                out0[kept] = y0[k];
+                out1[kept] = y1[k];
+                ++kept;
+            }
+        }
+        return kept;
+    }
+} // namespace
+
 void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
 {
     auto& c0 = decimators[0];
     auto& c1 = decimators[1];
+
+    // With AVX2 each decimator runs over all its samples of the chunk at once,
+    // both channels and both sections in one vector.
+    auto decimateAvx2 = [&c0, &c1] (int d, const double* x0, const double* x1, int count, double* out0, double* out1)
+    {
+        BiquadStage* const sections[4] = { &c0[d].section1, &c1[d].section1, &c0[d].section2, &c1[d].section2 };
+        double y0[kHop], y1[kHop];
+        if (! decimateBothAvx2 (sections, x0, x1, count, y0, y1))
+            return -1;
+        int phase = c0[d].phase;
+        const int kept = keepEverySecond (phase, y0, y1, count, out0, out1);
+        c0[d].phase = c1[d].phase = phase;
+        return kept;
+    };
+    if (vectorPath == VectorPath::avx2)
+    {
+        const int halfCount = decimateAvx2 (0, t[0].full, t[1].full, len, t[0].half, t[1].half);
+        if (halfCount >= 0)
+        {
+            t[0].halfCount = t[1].halfCount = halfCount;
+            t[0].quarterCount = t[1].quarterCount = decimateAvx2 (1, t[0].half, t[1].half, halfCount, t[0].quarter, t[1].quarter);
+            t[0].eighthCount = t[1].eighthCount = decimateAvx2 (2, t[0].quarter, t[1].quarter, t[0].quarterCount, t[0].eighth, t[1].eighth);
+            return;
+        }
+    }
+
     SectionPair a0 (c0[0].section1, c1[0].section1), b0 (c0[0].section2, c1[0].section2);
     SectionPair a1 (c0[1].section1, c1[1].section1), b1 (c0[1].section2, c1[1].section2);
     SectionPair a2 (c0[2].section1, c1[2].section1), b2 (c0[2].section2, c1[2].section2);

@@ -2,6 +2,7 @@
 // rounded as written). Only this unit's own functions run AVX2 code; it uses
 // nothing inline from other headers that another unit could share.
 #include "DetectionAvx2.h"
+#include "Biquad.h"
 
 #define DUVODAD_KERNEL_NS avx2detect
 #include "DetectorBandKernel.h"
@@ -110,7 +111,118 @@ namespace avx2detect
             default: break;
         }
     }
+    // One biquad stage of four signals, each lane with its own coefficients,
+    // held in registers: the plain transposed direct form II lane by lane.
+    struct StageLanes
+    {
+        Double4 b0, b1, b2, a1, a2, s1, s2;
+
+        static Double4 gather (BiquadStage* const (&st)[4], double BiquadStage::* field) noexcept
+        {
+            return { _mm256_set_pd (st[3]->*field, st[2]->*field, st[1]->*field, st[0]->*field) };
+        }
+
+        explicit StageLanes (BiquadStage* const (&st)[4]) noexcept
+            : b0 (gather (st, &BiquadStage::b0)), b1 (gather (st, &BiquadStage::b1)), b2 (gather (st, &BiquadStage::b2)),
+              a1 (gather (st, &BiquadStage::a1)), a2 (gather (st, &BiquadStage::a2)), s1 (gather (st, &BiquadStage::s1)),
+              s2 (gather (st, &BiquadStage::s2))
+        {
+        }
+
+        inline Double4 process (Double4 x) noexcept
+        {
+            const Double4 y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void storeStates (BiquadStage* const (&st)[4]) const noexcept
+        {
+            alignas (32) double v1[4], v2[4];
+            _mm256_store_pd (v1, s1.v);
+            _mm256_store_pd (v2, s2.v);
+            for (int k = 0; k < 4; ++k)
+            {
+                st[k]->s1 = v1[k];
+                st[k]->s2 = v2[k];
+            }
+        }
+    };
+    inline __m128d low (Double4 x) noexcept { return _mm256_castpd256_pd128 (x.v); }
+    inline __m128d high (Double4 x) noexcept { return _mm256_extractf128_pd (x.v, 1); }
+    inline Double4 withLow (Double4 x, __m128d lo) noexcept { return { _mm256_insertf128_pd (x.v, lo, 0) }; }
+    inline Double4 withHigh (Double4 x, __m128d hi) noexcept { return { _mm256_insertf128_pd (x.v, hi, 1) }; }
+
+    // The step of StageLanes on two lanes only (the low or the high pair).
+    inline __m128d stepHalf (__m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2, __m128d& s1, __m128d& s2,
+                             __m128d x) noexcept
+    {
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
+        s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        return y;
+    }
 } // namespace avx2detect
+
+// The two sections run as a pipeline in one vector: while the first section
+// takes sample k of both channels (low lanes), the second takes its output
+// for sample k - 1 (high lanes). Every lane does the plain section step on the
+// same numbers as sample by sample.
+bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, double* out0,
+                       double* out1) noexcept
+{
+    using namespace avx2detect;
+    if (len <= 0)
+        return true;
+    StageLanes st (sections);
+
+    // Sample 0 through the first section alone.
+    __m128d s1 = low (st.s1), s2 = low (st.s2);
+    __m128d y1 = stepHalf (low (st.b0), low (st.b1), low (st.b2), low (st.a1), low (st.a2), s1, s2, _mm_set_pd (x1[0], x0[0]));
+    st.s1 = withLow (st.s1, s1);
+    st.s2 = withLow (st.s2, s2);
+
+    for (int k = 1; k < len; ++k)
+    {
+        const Double4 in { _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_set_pd (x1[k], x0[k])), y1, 1) };
+        const Double4 y = st.process (in);
+        y1 = low (y);
+        const __m128d done = high (y);
+        _mm_storel_pd (out0 + k - 1, done);
+        _mm_storeh_pd (out1 + k - 1, done);
+    }
+
+    // The last sample through the second section alone.
+    s1 = high (st.s1);
+    s2 = high (st.s2);
+    const __m128d last = stepHalf (high (st.b0), high (st.b1), high (st.b2), high (st.a1), high (st.a2), s1, s2, y1);
+    st.s1 = withHigh (st.s1, s1);
+    st.s2 = withHigh (st.s2, s2);
+    _mm_storel_pd (out0 + len - 1, last);
+    _mm_storeh_pd (out1 + len - 1, last);
+
+    st.storeStates (sections);
+    return true;
+}
+
+bool filterSquaresFourAvx2 (BiquadStage* const (&first)[4], BiquadStage* const (&second)[4],
+                            const float* const (&x)[4], int len, double (&sums)[4]) noexcept
+{
+    using avx2detect::Double4;
+    avx2detect::StageLanes a (first), b (second);
+    Double4 sum { _mm256_setzero_pd() };
+    for (int i = 0; i < len; ++i)
+    {
+        const Double4 in { _mm256_cvtps_pd (_mm_set_ps (x[3][i], x[2][i], x[1][i], x[0][i])) };
+        const Double4 y = b.process (a.process (in));
+        sum = sum + y * y;
+    }
+    a.storeStates (first);
+    b.storeStates (second);
+    _mm256_storeu_pd (sums, sum.v);
+    return true;
+}
 
 int runDetectorTierBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
                              const double* u0, const double* u1, int count, bool peak) noexcept
@@ -136,6 +248,17 @@ int runDetectorTierBothAvx2 (const DetectorBankView&, const DetectorBankView&, i
                              const double*, int, bool) noexcept
 {
     return first;
+}
+
+bool filterSquaresFourAvx2 (BiquadStage* const (&)[4], BiquadStage* const (&)[4], const float* const (&)[4], int,
+                            double (&)[4]) noexcept
+{
+    return false;
+}
+
+bool decimateBothAvx2 (BiquadStage* const (&)[4], const double*, const double*, int, double*, double*) noexcept
+{
+    return false;
 }
 
 } // namespace duvodad

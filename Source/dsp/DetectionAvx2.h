@@ -6,11 +6,27 @@ namespace duvodad
 {
 
 struct DetectorBankView;
+struct BiquadStage;
 
 // Runs bands first..last of both channels over their tier's samples (count
 // each, the same for both channels) and returns the first band it left to the
 // caller: last + 1, or first itself when AVX2 is not built in.
 int runDetectorTierBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
                              const double* u0, const double* u1, int count, bool peak) noexcept;
+
+// Four signals side by side, each through its own two filter stages in turn
+// (first[k], then second[k]) over len samples of x[k]; sums[k] receives the
+// sum of squares of signal k's output. Returns false, touching nothing, when
+// AVX2 is not built in.
+bool filterSquaresFourAvx2 (BiquadStage* const (&first)[4], BiquadStage* const (&second)[4],
+                            const float* const (&x)[4], int len, double (&sums)[4]) noexcept;
+
+// Both channels' len samples (x0, x1) through one 2:1 decimator's two
+// sections in series: sections[0] and [1] are the first section of channel 0
+// and 1, sections[2] and [3] the second. out0 and out1 receive every filtered
+// sample (the caller keeps every second one). Returns false, touching
+// nothing, when AVX2 is not built in.
+bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, double* out0,
+                       double* out1) noexcept;
 
 } // namespace duvodad
