@@ -171,26 +171,6 @@ void DynamicEQEngine::decimateChannel (int channel, TierSamples& t, int len) noe
     }
 }
 
-namespace
-{
-    // Every filtered sample of a decimator of both channels (y0, y1, count of
-    // them) as the next tier's samples: those after which its phase is 0.
-    inline int keepEverySecond (int& phase, const double* y0, const double* y1, int count, double* out0, double* out1) noexcept
-    {
-        int kept = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            phase ^= 1;
-            if (phase == 0)
-            {
-                out0[kept] = y0[k];
-                out1[kept] = y1[k];
-                ++kept;
-            }
-        }
-        return kept;
-    }
-} // namespace
 
 void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
 {
@@ -202,13 +182,12 @@ void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
     auto decimateAvx2 = [&c0, &c1] (int d, const double* x0, const double* x1, int count, double* out0, double* out1)
     {
         BiquadStage* const sections[4] = { &c0[d].section1, &c1[d].section1, &c0[d].section2, &c1[d].section2 };
-        double y0[kHop], y1[kHop];
-        if (! decimateBothAvx2 (sections, x0, x1, count, y0, y1))
+        // Sample k is kept when the phase, flipped once per sample, is then 0.
+        const int phase = c0[d].phase;
+        if (! decimateBothAvx2 (sections, x0, x1, count, phase ^ 1, out0, out1))
             return -1;
-        int phase = c0[d].phase;
-        const int kept = keepEverySecond (phase, y0, y1, count, out0, out1);
-        c0[d].phase = c1[d].phase = phase;
-        return kept;
+        c0[d].phase = c1[d].phase = phase ^ (count & 1);
+        return (count + phase) / 2;
     };
     if (vectorPath == VectorPath::avx2)
     {

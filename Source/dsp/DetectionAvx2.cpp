@@ -169,8 +169,8 @@ namespace avx2detect
 // takes sample k of both channels (low lanes), the second takes its output
 // for sample k - 1 (high lanes). Every lane does the plain section step on the
 // same numbers as sample by sample.
-bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, double* out0,
-                       double* out1) noexcept
+bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, int firstKept,
+                       double* out0, double* out1) noexcept
 {
     using namespace avx2detect;
     if (len <= 0)
@@ -188,9 +188,11 @@ bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, cons
         const Double4 in { _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_set_pd (x1[k], x0[k])), y1, 1) };
         const Double4 y = st.process (in);
         y1 = low (y);
+        // Sample k - 1 goes where the next kept one will overwrite it unless it is kept itself.
         const __m128d done = high (y);
-        _mm_storel_pd (out0 + k - 1, done);
-        _mm_storeh_pd (out1 + k - 1, done);
+        const int slot = (k - firstKept) >> 1;
+        _mm_storel_pd (out0 + slot, done);
+        _mm_storeh_pd (out1 + slot, done);
     }
 
     // The last sample through the second section alone.
@@ -199,8 +201,9 @@ bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, cons
     const __m128d last = stepHalf (high (st.b0), high (st.b1), high (st.b2), high (st.a1), high (st.a2), s1, s2, y1);
     st.s1 = withHigh (st.s1, s1);
     st.s2 = withHigh (st.s2, s2);
-    _mm_storel_pd (out0 + len - 1, last);
-    _mm_storeh_pd (out1 + len - 1, last);
+    const int slot = (len - firstKept) >> 1;
+    _mm_storel_pd (out0 + slot, last);
+    _mm_storeh_pd (out1 + slot, last);
 
     st.storeStates (sections);
     return true;
@@ -256,7 +259,7 @@ bool filterSquaresFourAvx2 (BiquadStage* const (&)[4], BiquadStage* const (&)[4]
     return false;
 }
 
-bool decimateBothAvx2 (BiquadStage* const (&)[4], const double*, const double*, int, double*, double*) noexcept
+bool decimateBothAvx2 (BiquadStage* const (&)[4], const double*, const double*, int, int, double*, double*) noexcept
 {
     return false;
 }

@@ -23,10 +23,11 @@ bool filterSquaresFourAvx2 (BiquadStage* const (&first)[4], BiquadStage* const (
 
 // Both channels' len samples (x0, x1) through one 2:1 decimator's two
 // sections in series: sections[0] and [1] are the first section of channel 0
-// and 1, sections[2] and [3] the second. out0 and out1 receive every filtered
-// sample (the caller keeps every second one). Returns false, touching
-// nothing, when AVX2 is not built in.
-bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, double* out0,
-                       double* out1) noexcept;
+// and 1, sections[2] and [3] the second. Of the filtered samples every second
+// one is kept, from sample firstKept (0 or 1) on, in out0 and out1 (which also
+// receive, just past the kept ones, a sample of no use). Returns false,
+// touching nothing, when AVX2 is not built in.
+bool decimateBothAvx2 (BiquadStage* const (&sections)[4], const double* x0, const double* x1, int len, int firstKept,
+                       double* out0, double* out1) noexcept;
 
 } // namespace duvodad
