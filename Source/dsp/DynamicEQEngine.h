@@ -366,10 +366,8 @@ private:
     bool recoverFromNonFiniteState() noexcept;
     void computeGainTargets (bool analyser) noexcept;
     double overThreshold (double level, int band) noexcept;
-    void computeGainTarget (int band, bool analyser) noexcept;
-    void computeGainTargetPair (int band, bool analyser) noexcept;
-    template <typename V>
-    void bandLevels (V env0, V env1, int band, V& level0, V& level1) const noexcept;
+    template <bool Peak, bool Linked>
+    void computeGainTargetsOf (bool analyser) noexcept;
     void raiseBandLevelMeter (int band, double level0, double level1) noexcept;
     void refreshThresholdPowers() noexcept;
     void runIdleTest() noexcept;

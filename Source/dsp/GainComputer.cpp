@@ -34,10 +34,6 @@ namespace
         return std::abs (l - targetLog) < 1e-4 ? target : std::pow (2.0, l);
     }
 
-    template <typename V> V lanesOf (const double* p) noexcept;
-    template <> inline double lanesOf<double> (const double* p) noexcept { return *p; }
-    template <> inline Double2 lanesOf<Double2> (const double* p) noexcept { return Double2::load (p); }
-
     template <typename V> V spreadOf (double x) noexcept;
     template <> inline double spreadOf<double> (double x) noexcept { return x; }
     template <> inline Double2 spreadOf<Double2> (double x) noexcept { return Double2::fill (x); }
@@ -169,105 +165,112 @@ double DynamicEQEngine::overThreshold (double level, int band) noexcept
 void DynamicEQEngine::computeGainTargets (bool analyser) noexcept
 {
     refreshThresholdPowers();
-    anyBandActive = false;
+    if (peakDetect)
+        linked ? computeGainTargetsOf<true, true> (analyser) : computeGainTargetsOf<true, false> (analyser);
+    else
+        linked ? computeGainTargetsOf<false, true> (analyser) : computeGainTargetsOf<false, false> (analyser);
+}
+
+namespace
+{
+    // The band levels of the two channels as used for the cut (linking applied).
+    template <bool Peak, bool Linked, typename V>
+    inline void bandLevels (V e0, V e1, V weight, bool stereo, double link, V& l0, V& l1) noexcept
+    {
+        if constexpr (Peak)
+        {
+            e0 = e0 * e0;
+            e1 = e1 * e1;
+        }
+        e0 = e0 * weight;
+        e1 = e1 * weight;
+
+        if constexpr (Linked)
+        {
+            l0 = l1 = stereo ? larger (e0, e1) : e0;
+        }
+        else
+        {
+            const V loudest = larger (e0, e1);
+            l0 = spreadOf<V> (1.0 - link) * e0 + spreadOf<V> (link) * loudest;
+            l1 = spreadOf<V> (1.0 - link) * e1 + spreadOf<V> (link) * loudest;
+        }
+    }
+} // namespace
+
+// Two adjacent bands at a time: the same numbers as band by band. Most levels
+// lie below their threshold, so the logarithm is taken lane by lane only
+// where one is not.
+template <bool Peak, bool Linked>
+void DynamicEQEngine::computeGainTargetsOf (bool analyser) noexcept
+{
     const int n = processBandCount;
+    const bool stereo = stereoInput;
+    const double link = stereoLink;
+    const bool midSide = msActive;
+    const double weight0 = msWeight[0], weight1 = msWeight[1];
+    const double depthNow = depthSmoothed;
+    bool active = false;
+
+    auto filterActive = [this] (int b) { return bandFilters[b].active[0] || bandFilters[b].active[1]; };
+
     int b = 0;
     for (; b + 1 < n; b += 2)
-        computeGainTargetPair (b, analyser);
+    {
+        Double2 l0, l1;
+        bandLevels<Peak, Linked> (Double2::load (detEnv[0] + b), Double2::load (detEnv[1] + b),
+                                  Double2::load (bandWeight + b), stereo, link, l0, l1);
+        if (analyser)
+        {
+            raiseBandLevelMeter (b, l0.lane0(), l1.lane0());
+            raiseBandLevelMeter (b + 1, l0.lane1(), l1.lane1());
+        }
+
+        const Double2 floor = Double2::fill (kLevelFloor);
+        const Double2 thresholds = Double2::load (thresholdPower + b);
+        auto over = [this, b, &floor, &thresholds] (Double2 level)
+        {
+            const int quiet = laneBits (greaterThan (thresholds, level + floor));
+            if (quiet == 3)
+                return Double2::fill (0.0);
+            return Double2::of ((quiet & 1) != 0 ? 0.0 : overThreshold (level.lane0(), b),
+                                (quiet & 2) != 0 ? 0.0 : overThreshold (level.lane1(), b + 1));
+        };
+
+        Double2 cut0 = Double2::fill (depthNow) * over (l0);
+        Double2 cut1 = Linked ? cut0 : Double2::fill (depthNow) * over (l1);
+        if (midSide)
+        {
+            cut0 = cut0 * Double2::fill (weight0);
+            cut1 = cut1 * Double2::fill (weight1);
+        }
+        cut0.store (grTarget[0] + b);
+        cut1.store (grTarget[1] + b);
+
+        const Double2 activeCut = Double2::fill (kActiveCutDb);
+        active = active || (laneBits (greaterThan (cut0, activeCut)) | laneBits (greaterThan (cut1, activeCut))) != 0
+                 || filterActive (b) || filterActive (b + 1);
+    }
+
     for (; b < n; ++b)
-        computeGainTarget (b, analyser);
-}
-
-// The band levels of the two channels as used for the cut (linking applied).
-template <typename V>
-inline void DynamicEQEngine::bandLevels (V e0, V e1, int b, V& l0, V& l1) const noexcept
-{
-    if (peakDetect)
     {
-        e0 = e0 * e0;
-        e1 = e1 * e1;
+        double l0, l1;
+        bandLevels<Peak, Linked> (detEnv[0][b], detEnv[1][b], bandWeight[b], stereo, link, l0, l1);
+        if (analyser)
+            raiseBandLevelMeter (b, l0, l1);
+
+        double cut0 = depthNow * overThreshold (l0, b);
+        double cut1 = Linked ? cut0 : depthNow * overThreshold (l1, b);
+        if (midSide)
+        {
+            cut0 *= weight0;
+            cut1 *= weight1;
+        }
+        grTarget[0][b] = cut0;
+        grTarget[1][b] = cut1;
+        active = active || cut0 > kActiveCutDb || cut1 > kActiveCutDb || filterActive (b);
     }
-    const V weight = lanesOf<V> (bandWeight + b);
-    e0 = e0 * weight;
-    e1 = e1 * weight;
-
-    if (linked)
-    {
-        l0 = l1 = stereoInput ? larger (e0, e1) : e0;
-    }
-    else
-    {
-        const double k = stereoLink;
-        const V loudest = larger (e0, e1);
-        l0 = spreadOf<V> (1.0 - k) * e0 + spreadOf<V> (k) * loudest;
-        l1 = spreadOf<V> (1.0 - k) * e1 + spreadOf<V> (k) * loudest;
-    }
-}
-
-void DynamicEQEngine::computeGainTarget (int b, bool analyser) noexcept
-{
-    double l0, l1;
-    bandLevels<double> (detEnv[0][b], detEnv[1][b], b, l0, l1);
-    if (analyser)
-        raiseBandLevelMeter (b, l0, l1);
-
-    double cut0 = depthSmoothed * overThreshold (l0, b);
-    double cut1 = linked ? cut0 : depthSmoothed * overThreshold (l1, b);
-    if (msActive)
-    {
-        cut0 *= msWeight[0];
-        cut1 *= msWeight[1];
-    }
-    grTarget[0][b] = cut0;
-    grTarget[1][b] = cut1;
-
-    const auto& f = bandFilters[b];
-    if (cut0 > kActiveCutDb || cut1 > kActiveCutDb || f.active[0] || f.active[1])
-        anyBandActive = true;
-}
-
-// Two adjacent bands side by side: the same numbers as two single bands. Most
-// levels lie below their threshold, so the logarithm is taken lane by lane
-// only where one is not.
-void DynamicEQEngine::computeGainTargetPair (int b, bool analyser) noexcept
-{
-    Double2 l0, l1;
-    bandLevels<Double2> (Double2::load (detEnv[0] + b), Double2::load (detEnv[1] + b), b, l0, l1);
-    if (analyser)
-    {
-        raiseBandLevelMeter (b, l0.lane0(), l1.lane0());
-        raiseBandLevelMeter (b + 1, l0.lane1(), l1.lane1());
-    }
-
-    const Double2 floor = Double2::fill (kLevelFloor);
-    const Double2 thresholds = Double2::load (thresholdPower + b);
-    const int quiet0 = laneBits (greaterThan (thresholds, l0 + floor));
-    const int quiet1 = linked ? 3 : laneBits (greaterThan (thresholds, l1 + floor));
-    auto over = [this, b] (int quietBits, Double2 level)
-    {
-        if (quietBits == 3)
-            return Double2::fill (0.0);
-        return Double2::of ((quietBits & 1) != 0 ? 0.0 : overThreshold (level.lane0(), b),
-                            (quietBits & 2) != 0 ? 0.0 : overThreshold (level.lane1(), b + 1));
-    };
-
-    const Double2 depthNow = Double2::fill (depthSmoothed);
-    Double2 cut0 = depthNow * over (quiet0, l0);
-    Double2 cut1 = linked ? cut0 : depthNow * over (quiet1, l1);
-    if (msActive)
-    {
-        cut0 = cut0 * Double2::fill (msWeight[0]);
-        cut1 = cut1 * Double2::fill (msWeight[1]);
-    }
-    cut0.store (grTarget[0] + b);
-    cut1.store (grTarget[1] + b);
-
-    const Double2 activeCut = Double2::fill (kActiveCutDb);
-    const auto& f0 = bandFilters[b];
-    const auto& f1 = bandFilters[b + 1];
-    if ((laneBits (greaterThan (cut0, activeCut)) | laneBits (greaterThan (cut1, activeCut))) != 0
-        || f0.active[0] || f0.active[1] || f1.active[0] || f1.active[1])
-        anyBandActive = true;
+    anyBandActive = active;
 }
 
 void DynamicEQEngine::raiseBandLevelMeter (int b, double l0, double l1) noexcept
