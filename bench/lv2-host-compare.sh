@@ -10,7 +10,8 @@
 # Prints each plug-in's best CPU nanoseconds per stereo frame over the rounds
 # (the plug-ins take turns, so a busy machine slows them alike) and the
 # ratios. This plug-in is loaded from the build folder only (LV2_PATH), so
-# nothing is installed.
+# nothing is installed; BRIMEL_LV2_FOLDER names another folder holding its
+# bundle (an earlier build, to compare).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,7 +23,7 @@ zam_path="/usr/lib/lv2"
 
 cmake --build "$build" --target Brimel_LV2 brimel_lv2_host_bench > /dev/null
 host="$build/bench/lv2host/brimel_lv2_host_bench_artefacts/Release/brimel_lv2_host_bench"
-ours_path="$build/Brimel_artefacts/Release/LV2"
+ours_path="${BRIMEL_LV2_FOLDER:-$build/Brimel_artefacts/Release/LV2}"
 [ -d "$zam_path/ZamDynamicEQ.lv2" ] || { echo "ZamDynamicEQ is not installed (Debian package zam-plugins)"; exit 1; }
 
 work="$(mktemp -d)"
