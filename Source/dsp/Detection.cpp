@@ -35,15 +35,12 @@ namespace
 
     // Both channels' bands first..last over their tiers' samples (the same
     // count): each channel's bands four at a time, then the one to three bands
-    // left of both channels side by side, in one run. With AVX2 its own unit
-    // does all of it.
+    // left of both channels side by side, in one run.
     template <bool Peak>
-    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, bool avx2, int first,
-                           int last, const double* u0, const double* u1, int count) noexcept
+    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
+                           const double* u0, const double* u1, int count) noexcept
     {
         if (count <= 0 || last < first)
-            return;
-        if (avx2 && runDetectorTierBothAvx2 (view0, view1, first, last, u0, u1, count, Peak) > last)
             return;
 
         int b = first;
@@ -264,13 +261,19 @@ void DynamicEQEngine::runDetectorBandsBoth (const TierSamples (&t)[2], int len) 
                                   detEnv[ch], envCoef, peakAttackCoef };
     };
     const DetectorBankView v0 = viewOf (0), v1 = viewOf (1);
-    const bool avx2 = vectorPath == VectorPath::avx2;
-    const int n = processBandCount;
+    const DetectorTier tiers[4] = {
+        { tierLast2 + 1, processBandCount - 1, t[0].full, t[1].full, len },
+        { tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount },
+        { tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount },
+        { 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount },
+    };
+    // With AVX2 its own unit runs all four tiers in one call.
+    if (vectorPath == VectorPath::avx2 && runDetectorTiersBothAvx2 (v0, v1, tiers, peakDetect))
+        return;
+
     auto run = peakDetect ? runBandRangeBoth<true> : runBandRangeBoth<false>;
-    run (v0, v1, avx2, tierLast2 + 1, n - 1, t[0].full, t[1].full, len);
-    run (v0, v1, avx2, tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount);
-    run (v0, v1, avx2, tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount);
-    run (v0, v1, avx2, 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount);
+    for (const auto& tier : tiers)
+        run (v0, v1, tier.first, tier.last, tier.u0, tier.u1, tier.count);
 }
 
 } // namespace duvodad

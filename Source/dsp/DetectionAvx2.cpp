@@ -89,7 +89,7 @@ namespace avx2detect
     // Each channel's bands in groups of four adjacent ones, then the one to
     // three bands left of both channels together, in one run.
     template <bool Peak>
-    void runTier (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
+    inline void runTier (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
                   const double* u0, const double* u1, int count) noexcept
     {
         int b = first;
@@ -227,17 +227,18 @@ bool filterSquaresFourAvx2 (BiquadStage* const (&first)[4], BiquadStage* const (
     return true;
 }
 
-int runDetectorTierBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
-                             const double* u0, const double* u1, int count, bool peak) noexcept
+bool runDetectorTiersBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1,
+                               const DetectorTier (&tiers)[4], bool peak) noexcept
 {
-    if (count > 0 && last >= first)
-    {
-        if (peak)
-            avx2detect::runTier<true> (view0, view1, first, last, u0, u1, count);
-        else
-            avx2detect::runTier<false> (view0, view1, first, last, u0, u1, count);
-    }
-    return last + 1;
+    for (const auto& t : tiers)
+        if (t.count > 0 && t.last >= t.first)
+        {
+            if (peak)
+                avx2detect::runTier<true> (view0, view1, t.first, t.last, t.u0, t.u1, t.count);
+            else
+                avx2detect::runTier<false> (view0, view1, t.first, t.last, t.u0, t.u1, t.count);
+        }
+    return true;
 }
 
 } // namespace duvodad
@@ -247,10 +248,9 @@ int runDetectorTierBothAvx2 (const DetectorBankView& view0, const DetectorBankVi
 namespace duvodad
 {
 
-int runDetectorTierBothAvx2 (const DetectorBankView&, const DetectorBankView&, int first, int, const double*,
-                             const double*, int, bool) noexcept
+bool runDetectorTiersBothAvx2 (const DetectorBankView&, const DetectorBankView&, const DetectorTier (&)[4], bool) noexcept
 {
-    return first;
+    return false;
 }
 
 bool filterSquaresFourAvx2 (BiquadStage* const (&)[4], BiquadStage* const (&)[4], const float* const (&)[4], int,

@@ -8,11 +8,20 @@ namespace duvodad
 struct DetectorBankView;
 struct BiquadStage;
 
-// Runs bands first..last of both channels over their tier's samples (count
-// each, the same for both channels) and returns the first band it left to the
-// caller: last + 1, or first itself when AVX2 is not built in.
-int runDetectorTierBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
-                             const double* u0, const double* u1, int count, bool peak) noexcept;
+// One detector rate tier of both channels: bands first..last (none when last
+// < first) over count samples of each channel's input at that rate.
+struct DetectorTier
+{
+    int first, last;
+    const double* u0;
+    const double* u1;
+    int count;
+};
+
+// Runs the tiers' bands of both channels; returns false, touching nothing,
+// when AVX2 is not built in.
+bool runDetectorTiersBothAvx2 (const DetectorBankView& view0, const DetectorBankView& view1,
+                               const DetectorTier (&tiers)[4], bool peak) noexcept;
 
 // Four signals side by side, each through its own two filter stages in turn
 // (first[k], then second[k]) over len samples of x[k]; sums[k] receives the
