@@ -1,4 +1,5 @@
 #include "DynamicEQEngine.h"
+#include "ChunkScan.h"
 #include "DetectionAvx2.h"
 #include "Simd2.h"
 
@@ -77,25 +78,6 @@ namespace
     };
 
     inline double sample (const float* x, int i) noexcept { return static_cast<double> (x[i]); }
-
-    // The largest |x[i]| of a clean (finite) chunk: exact in any order, so four at a time.
-    float largestMagnitude (const float* x, int len) noexcept
-    {
-        float peak = 0.0f;
-        int i = 0;
-#if DUVODAD_SIMD2_SSE2
-        __m128 peaks = _mm_setzero_ps();
-        const __m128 sign = _mm_set1_ps (-0.0f);
-        for (; i + 3 < len; i += 4)
-            peaks = _mm_max_ps (peaks, _mm_andnot_ps (sign, _mm_loadu_ps (x + i)));
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, peaks);
-        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-#endif
-        for (; i < len; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-        return peak;
-    }
 
     // Sum of squares of the K-weighted chunk of each channel.
     void kWeightedSums (KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len,
