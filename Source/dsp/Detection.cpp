@@ -168,7 +168,6 @@ void DynamicEQEngine::decimateChannel (int channel, TierSamples& t, int len) noe
     }
 }
 
-
 void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
 {
     auto& c0 = decimators[0];
@@ -192,8 +191,10 @@ void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
         if (halfCount >= 0)
         {
             t[0].halfCount = t[1].halfCount = halfCount;
-            t[0].quarterCount = t[1].quarterCount = decimateAvx2 (1, t[0].half, t[1].half, halfCount, t[0].quarter, t[1].quarter);
-            t[0].eighthCount = t[1].eighthCount = decimateAvx2 (2, t[0].quarter, t[1].quarter, t[0].quarterCount, t[0].eighth, t[1].eighth);
+            const int quarterCount = decimateAvx2 (1, t[0].half, t[1].half, halfCount, t[0].quarter, t[1].quarter);
+            t[0].quarterCount = t[1].quarterCount = quarterCount;
+            const int eighthCount = decimateAvx2 (2, t[0].quarter, t[1].quarter, quarterCount, t[0].eighth, t[1].eighth);
+            t[0].eighthCount = t[1].eighthCount = eighthCount;
             return;
         }
     }
