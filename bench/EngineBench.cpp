@@ -121,13 +121,24 @@ struct SourceReader
     const Scenario& scenario;
     size_t readPos = 0;
 
+    // In at most two plain copies (the source wraps around once at most), so
+    // that the copying costs next to nothing beside the engine.
     void fill (juce::AudioBuffer<float>& buffer) noexcept
     {
         const size_t length = scenario.left.size();
-        for (int i = 0; i < kBlock; ++i)
+        const std::vector<float>* sources[2] = { &scenario.left, &scenario.right };
+        for (int ch = 0; ch < 2; ++ch)
         {
-            buffer.setSample (0, i, scenario.left[(readPos + static_cast<size_t> (i)) % length]);
-            buffer.setSample (1, i, scenario.right[(readPos + static_cast<size_t> (i)) % length]);
+            const float* source = sources[ch]->data();
+            float* out = buffer.getWritePointer (ch);
+            size_t done = 0;
+            while (done < static_cast<size_t> (kBlock))
+            {
+                const size_t from = (readPos + done) % length;
+                const size_t count = std::min (static_cast<size_t> (kBlock) - done, length - from);
+                std::copy (source + from, source + from + count, out + done);
+                done += count;
+            }
         }
         readPos = (readPos + kBlock) % length;
     }
