@@ -86,23 +86,17 @@ namespace avx2detect
     template <> inline Pair inputAcross<Pair> (double u0, double u1) noexcept { return { _mm_set_pd (u1, u0) }; }
     template <> constexpr int bandsAcross<Pair> = 1;
 
-    // Each channel's bands in groups of four adjacent ones, then the one to
+    // Both channels' bands in groups of four adjacent ones, then the one to
     // three bands left of both channels together, in one run.
     template <bool Peak>
     inline void runTier (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
                   const double* u0, const double* u1, int count) noexcept
     {
         int b = first;
-        const DetectorBankView* views[2] = { &view0, &view1 };
-        const double* inputs[2] = { u0, u1 };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            b = first;
-            for (; b + 7 <= last; b += 8)
-                runBandGroup<Peak, Double4, 2> (*views[ch], b, inputs[ch], count);
-            for (; b + 3 <= last; b += 4)
-                runBandGroup<Peak, Double4, 1> (*views[ch], b, inputs[ch], count);
-        }
+        for (; b + 7 <= last; b += 8)
+            runBandGroupBoth<Peak, Double4, 2> (view0, view1, b, u0, u1, count);
+        for (; b + 3 <= last; b += 4)
+            runBandGroupBoth<Peak, Double4, 1> (view0, view1, b, u0, u1, count);
         switch (last - b + 1)
         {
             case 1: runBandsAcross<Peak, Pair, 1> (view0, view1, b, u0, u1, count); break;

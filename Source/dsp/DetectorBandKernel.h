@@ -131,6 +131,38 @@ namespace DUVODAD_KERNEL_NS
         for (size_t k = 0; k < N; ++k)
             group[k].store (view, b + static_cast<int> (k) * lanes);
     }
+    // The same bands of both channels in one run over the samples, so that
+    // the two channels' recursions overlap.
+    template <bool Peak, typename V, size_t N>
+    inline void runBandGroupBoth (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                  const double* u1, int count) noexcept
+    {
+        constexpr int lanes = laneCount<V>;
+        BandLanes<V> group0[N], group1[N];
+        for (size_t k = 0; k < N; ++k)
+        {
+            group0[k].load (v0, b + static_cast<int> (k) * lanes);
+            group1[k].load (v1, b + static_cast<int> (k) * lanes);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const V x0 = broadcast<V> (u0[j]);
+            const V x1 = broadcast<V> (u1[j]);
+            for (size_t k = 0; k < N; ++k)
+            {
+                group0[k].template step<Peak> (x0);
+                group1[k].template step<Peak> (x1);
+            }
+        }
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            group0[k].store (v0, b + static_cast<int> (k) * lanes);
+            group1[k].store (v1, b + static_cast<int> (k) * lanes);
+        }
+    }
+
     // Bands b .. b + bandsAcross - 1 of both channels over u0 and u1 (count samples each).
     template <bool Peak, typename V>
     inline void runBandAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
