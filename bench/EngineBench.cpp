@@ -8,7 +8,9 @@
 // code even where the processor has AVX2.
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
+#include "dsp/Biquad.h"
 #include "dsp/DynamicEQEngine.h"
+#include "support/TestNoise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +30,7 @@
 namespace
 {
 constexpr int kBlock = 512;
-constexpr double kPi = 3.14159265358979323846;
+using duvodad::kPi;
 
 uint64_t timeStampTicks()
 {
@@ -46,17 +48,13 @@ double threadCpuSeconds()
     return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
 }
 
-struct Noise
+// White noise in [-1, 1) from a seed.
+XorshiftNoise noiseFrom (uint32_t seed)
 {
-    uint32_t state;
-    double next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state / 2147483648.0 - 1.0;
-    }
-};
+    XorshiftNoise noise;
+    noise.state = seed;
+    return noise;
+}
 
 struct Scenario
 {
@@ -84,12 +82,12 @@ void scaleTo (std::vector<float>& x, double rmsDb)
 // resonances, at about -18 dBFS RMS.
 std::vector<float> musicLike (double fs, int numSamples, uint32_t seed)
 {
-    Noise noise { seed };
+    auto noise = noiseFrom (seed);
     std::vector<float> x (static_cast<size_t> (numSamples));
     double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
     for (auto& v : x)
     {
-        const double w = noise.next();
+        const double w = noise.nextDouble();
         b0 = 0.99886 * b0 + w * 0.0555179;
         b1 = 0.99332 * b1 + w * 0.0750759;
         b2 = 0.96900 * b2 + w * 0.1538520;
@@ -110,10 +108,10 @@ std::vector<float> musicLike (double fs, int numSamples, uint32_t seed)
 
 std::vector<float> loudWhite (int numSamples, uint32_t seed)
 {
-    Noise noise { seed };
+    auto noise = noiseFrom (seed);
     std::vector<float> x (static_cast<size_t> (numSamples));
     for (auto& v : x)
-        v = static_cast<float> (0.9 * noise.next());
+        v = static_cast<float> (0.9 * noise.nextDouble());
     return x;
 }
 
@@ -123,13 +121,24 @@ struct SourceReader
     const Scenario& scenario;
     size_t readPos = 0;
 
+    // In at most two plain copies (the source wraps around once at most), so
+    // that the copying costs next to nothing beside the engine.
     void fill (juce::AudioBuffer<float>& buffer) noexcept
     {
         const size_t length = scenario.left.size();
-        for (int i = 0; i < kBlock; ++i)
+        const std::vector<float>* sources[2] = { &scenario.left, &scenario.right };
+        for (int ch = 0; ch < 2; ++ch)
         {
-            buffer.setSample (0, i, scenario.left[(readPos + static_cast<size_t> (i)) % length]);
-            buffer.setSample (1, i, scenario.right[(readPos + static_cast<size_t> (i)) % length]);
+            const float* source = sources[ch]->data();
+            float* out = buffer.getWritePointer (ch);
+            size_t done = 0;
+            while (done < static_cast<size_t> (kBlock))
+            {
+                const size_t from = (readPos + done) % length;
+                const size_t count = std::min (static_cast<size_t> (kBlock) - done, length - from);
+                std::copy (source + from, source + from + count, out + done);
+                done += count;
+            }
         }
         readPos = (readPos + kBlock) % length;
     }

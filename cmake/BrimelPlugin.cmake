@@ -41,10 +41,11 @@ function(brimel_add_plugin)
         "${PROJECT_SOURCE_DIR}/Source/*.cpp"
         "${PROJECT_SOURCE_DIR}/Source/*.h")
     target_sources(Brimel PRIVATE ${brimel_sources})
-    # The AVX2 unit alone is built for AVX2 (without FMA); the engine picks it
+    # The AVX2 units alone are built for AVX2 (without FMA); the engine picks them
     # at run time only where the processor has it.
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         set_source_files_properties("${PROJECT_SOURCE_DIR}/Source/dsp/Avx2Kernels.cpp"
+                                    "${PROJECT_SOURCE_DIR}/Source/dsp/DetectionAvx2.cpp"
                                     PROPERTIES COMPILE_OPTIONS "-mavx2")
     endif()
     target_include_directories(Brimel PUBLIC "${PROJECT_SOURCE_DIR}/Source")

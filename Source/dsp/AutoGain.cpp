@@ -1,4 +1,6 @@
 #include "DynamicEQEngine.h"
+#include "ChunkScan.h"
+#include "DetectionAvx2.h"
 #include "Simd2.h"
 
 #include <algorithm>
@@ -37,11 +39,13 @@ namespace
     bool restsOnZeros (const KWeightingFilter (&filters)[2], const float* const (&x)[2], int pos, int len) noexcept
     {
         const bool stereo = x[1] != nullptr;
+        if (! isRestingAtZero (filters[0]) || (stereo && ! isRestingAtZero (filters[1])))
+            return false; // the usual case, known without reading the chunk
         bool allZero = true;
         for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
             for (int i = pos; i < pos + len; ++i)
                 allZero = allZero && x[ch][i] == 0.0f;
-        return allZero && isRestingAtZero (filters[0]) && (! stereo || isRestingAtZero (filters[1]));
+        return allZero;
     }
 
     // Two K-weighting filters side by side, one per lane, with their states in registers.
@@ -108,7 +112,7 @@ namespace
     // input starts at 0, the output at pos; neither rests on zeros.
     void kWeightedSumsInOut (KWeightingFilter (&inFilters)[2], const float* const (&in)[2],
                              KWeightingFilter (&outFilters)[2], const float* const (&out)[2], int pos, int len,
-                             double (&sumsIn)[2], double (&sumsOut)[2]) noexcept
+                             double (&sumsIn)[2], double (&sumsOut)[2], bool avx2) noexcept
     {
         if (in[1] == nullptr)
         {
@@ -121,6 +125,25 @@ namespace
             sumsOut[0] = pair.sum.lane1();
             sumsIn[1] = sumsOut[1] = 0.0;
             return;
+        }
+
+        if (avx2)
+        {
+            // All four filters in one vector.
+            BiquadStage* const shelves[4] = { &inFilters[0].shelf, &inFilters[1].shelf, &outFilters[0].shelf,
+                                              &outFilters[1].shelf };
+            BiquadStage* const highPasses[4] = { &inFilters[0].highPass, &inFilters[1].highPass,
+                                                 &outFilters[0].highPass, &outFilters[1].highPass };
+            const float* const signals[4] = { in[0], in[1], out[0] + pos, out[1] + pos };
+            double sums[4];
+            if (filterSquaresFourAvx2 (shelves, highPasses, signals, len, sums))
+            {
+                sumsIn[0] = sums[0];
+                sumsIn[1] = sums[1];
+                sumsOut[0] = sums[2];
+                sumsOut[1] = sums[3];
+                return;
+            }
         }
 
         KWeightingPair inPair (inFilters[0], inFilters[1]), outPair (outFilters[0], outFilters[1]);
@@ -147,8 +170,7 @@ DynamicEQEngine::ChunkLoudness DynamicEQEngine::measureInput (const BlockIo& io,
     float peak = 0.0f;
     for (auto* channel : io.audio)
         if (channel != nullptr)
-            for (int i = pos; i < pos + len; ++i)
-                peak = std::max (peak, std::abs (channel[i]));
+            peak = std::max (peak, largestMagnitude (channel + pos, len));
     m.peakIn = peak;
 
     // The chunk is clean, so a zero peak means every sample is zero.
@@ -177,7 +199,7 @@ void DynamicEQEngine::measureOutput (const BlockIo& io, int pos, int len, const 
     }
     else
     {
-        kWeightedSumsInOut (kwIn, kept, kwOut, output, pos, len, in.sumIn, sumOut);
+        kWeightedSumsInOut (kwIn, kept, kwOut, output, pos, len, in.sumIn, sumOut, vectorPath == VectorPath::avx2);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Simd2.h"
 
 #include "Avx2Kernels.h"
+#include "DetectionAvx2.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,28 +34,31 @@ namespace
     }
 
     // Both channels' bands first..last over their tiers' samples (the same
-    // count): each channel's groups as above, then the few bands left of both
-    // channels side by side instead of one channel at a time.
+    // count): each channel's bands four at a time, then the one to three bands
+    // left of both channels side by side, in one run.
     template <bool Peak>
-    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, bool avx2, int first,
-                           int last, const double* u0, const double* u1, int count) noexcept
+    void runBandRangeBoth (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
+                           const double* u0, const double* u1, int count) noexcept
     {
-        if (count <= 0)
+        if (count <= 0 || last < first)
             return;
+
         int b = first;
         const DetectorBankView* views[2] = { &view0, &view1 };
         const double* inputs[2] = { u0, u1 };
         for (int ch = 0; ch < 2; ++ch)
         {
-            const auto& view = *views[ch];
-            b = avx2 ? runDetectorBandsAvx2 (view, first, last, inputs[ch], count, Peak) : first;
+            b = first;
             for (; b + 3 <= last; b += 4)
-                runBandGroup<Peak, Double2, 2> (view, b, inputs[ch], count);
+                runBandGroup<Peak, Double2, 2> (*views[ch], b, inputs[ch], count);
         }
-        if (avx2)
-            b = runDetectorPairsAcrossAvx2 (view0, view1, b, last, u0, u1, count, Peak);
-        for (; b <= last; ++b)
-            twoWide::runBandAcross<Peak, Double2> (view0, view1, b, u0, u1, count);
+        switch (last - b + 1)
+        {
+            case 1: twoWide::runBandsAcross<Peak, Double2, 1> (view0, view1, b, u0, u1, count); break;
+            case 2: twoWide::runBandsAcross<Peak, Double2, 2> (view0, view1, b, u0, u1, count); break;
+            case 3: twoWide::runBandsAcross<Peak, Double2, 3> (view0, view1, b, u0, u1, count); break;
+            default: break;
+        }
     }
 
     inline double decimate (HalfbandDecimator& d, double x) noexcept
@@ -128,6 +132,13 @@ void DynamicEQEngine::detectChunk (const BlockIo& io, int pos, int len, bool zer
 void DynamicEQEngine::shapeDetectorInput (int channel, const float* source, int len, bool zeroFeed, double* out) noexcept
 {
     auto& eq = scEq[channel];
+    if (! eq.hpfOn && ! eq.lpfOn && ! eq.bellOn)
+    {
+        // Nothing shapes the signal (the default): the filter passes it as it is.
+        for (int j = 0; j < len; ++j)
+            out[j] = zeroFeed ? 0.0 : static_cast<double> (source[j]);
+        return;
+    }
     for (int j = 0; j < len; ++j)
         out[j] = eq.process (zeroFeed ? 0.0 : static_cast<double> (source[j]));
 }
@@ -161,6 +172,33 @@ void DynamicEQEngine::decimatePair (TierSamples (&t)[2], int len) noexcept
 {
     auto& c0 = decimators[0];
     auto& c1 = decimators[1];
+
+    // With AVX2 each decimator runs over all its samples of the chunk at once,
+    // both channels and both sections in one vector.
+    auto decimateAvx2 = [&c0, &c1] (int d, const double* x0, const double* x1, int count, double* out0, double* out1)
+    {
+        BiquadStage* const sections[4] = { &c0[d].section1, &c1[d].section1, &c0[d].section2, &c1[d].section2 };
+        // Sample k is kept when the phase, flipped once per sample, is then 0.
+        const int phase = c0[d].phase;
+        if (! decimateBothAvx2 (sections, x0, x1, count, phase ^ 1, out0, out1))
+            return -1;
+        c0[d].phase = c1[d].phase = phase ^ (count & 1);
+        return (count + phase) / 2;
+    };
+    if (vectorPath == VectorPath::avx2)
+    {
+        const int halfCount = decimateAvx2 (0, t[0].full, t[1].full, len, t[0].half, t[1].half);
+        if (halfCount >= 0)
+        {
+            t[0].halfCount = t[1].halfCount = halfCount;
+            const int quarterCount = decimateAvx2 (1, t[0].half, t[1].half, halfCount, t[0].quarter, t[1].quarter);
+            t[0].quarterCount = t[1].quarterCount = quarterCount;
+            const int eighthCount = decimateAvx2 (2, t[0].quarter, t[1].quarter, quarterCount, t[0].eighth, t[1].eighth);
+            t[0].eighthCount = t[1].eighthCount = eighthCount;
+            return;
+        }
+    }
+
     SectionPair a0 (c0[0].section1, c1[0].section1), b0 (c0[0].section2, c1[0].section2);
     SectionPair a1 (c0[1].section1, c1[1].section1), b1 (c0[1].section2, c1[1].section2);
     SectionPair a2 (c0[2].section1, c1[2].section1), b2 (c0[2].section2, c1[2].section2);
@@ -224,13 +262,19 @@ void DynamicEQEngine::runDetectorBandsBoth (const TierSamples (&t)[2], int len) 
                                   detEnv[ch], envCoef, peakAttackCoef };
     };
     const DetectorBankView v0 = viewOf (0), v1 = viewOf (1);
-    const bool avx2 = vectorPath == VectorPath::avx2;
-    const int n = processBandCount;
+    const DetectorTier tiers[4] = {
+        { tierLast2 + 1, processBandCount - 1, t[0].full, t[1].full, len },
+        { tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount },
+        { tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount },
+        { 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount },
+    };
+    // With AVX2 its own unit runs all four tiers in one call.
+    if (vectorPath == VectorPath::avx2 && runDetectorTiersBothAvx2 (v0, v1, tiers, peakDetect))
+        return;
+
     auto run = peakDetect ? runBandRangeBoth<true> : runBandRangeBoth<false>;
-    run (v0, v1, avx2, tierLast2 + 1, n - 1, t[0].full, t[1].full, len);
-    run (v0, v1, avx2, tierLast4 + 1, tierLast2, t[0].half, t[1].half, t[0].halfCount);
-    run (v0, v1, avx2, tierLast8 + 1, tierLast4, t[0].quarter, t[1].quarter, t[0].quarterCount);
-    run (v0, v1, avx2, 0, tierLast8, t[0].eighth, t[1].eighth, t[0].eighthCount);
+    for (const auto& tier : tiers)
+        run (v0, v1, tier.first, tier.last, tier.u0, tier.u1, tier.count);
 }
 
 } // namespace duvodad

@@ -131,6 +131,38 @@ namespace DUVODAD_KERNEL_NS
         for (size_t k = 0; k < N; ++k)
             group[k].store (view, b + static_cast<int> (k) * lanes);
     }
+    // The same bands of both channels in one run over the samples, so that
+    // the two channels' recursions overlap.
+    template <bool Peak, typename V, size_t N>
+    inline void runBandGroupBoth (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                  const double* u1, int count) noexcept
+    {
+        constexpr int lanes = laneCount<V>;
+        BandLanes<V> group0[N], group1[N];
+        for (size_t k = 0; k < N; ++k)
+        {
+            group0[k].load (v0, b + static_cast<int> (k) * lanes);
+            group1[k].load (v1, b + static_cast<int> (k) * lanes);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const V x0 = broadcast<V> (u0[j]);
+            const V x1 = broadcast<V> (u1[j]);
+            for (size_t k = 0; k < N; ++k)
+            {
+                group0[k].template step<Peak> (x0);
+                group1[k].template step<Peak> (x1);
+            }
+        }
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            group0[k].store (v0, b + static_cast<int> (k) * lanes);
+            group1[k].store (v1, b + static_cast<int> (k) * lanes);
+        }
+    }
+
     // Bands b .. b + bandsAcross - 1 of both channels over u0 and u1 (count samples each).
     template <bool Peak, typename V>
     inline void runBandAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
@@ -141,6 +173,45 @@ namespace DUVODAD_KERNEL_NS
         for (int j = 0; j < count; ++j)
             band.template step<Peak> (inputAcross<V> (u0[j], u1[j]));
         band.storeAcross (v0, v1, b);
+    }
+
+    // The same for N groups of bands from b on, in one run over the samples,
+    // so that their recursions overlap.
+    template <bool Peak, typename V, size_t N>
+    inline void runBandsAcross (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                const double* u1, int count) noexcept
+    {
+        constexpr int width = bandsAcross<V>;
+        BandLanes<V> group[N];
+        for (size_t k = 0; k < N; ++k)
+            group[k].loadAcross (v0, v1, b + static_cast<int> (k) * width);
+        for (int j = 0; j < count; ++j)
+        {
+            const V x = inputAcross<V> (u0[j], u1[j]);
+            for (auto& band : group)
+                band.template step<Peak> (x);
+        }
+        for (size_t k = 0; k < N; ++k)
+            group[k].storeAcross (v0, v1, b + static_cast<int> (k) * width);
+    }
+
+    // Bands b .. b + bandsAcross<V> - 1 in a V and the next bandsAcross<W> in a
+    // W, both channels, in one run over the samples.
+    template <bool Peak, typename V, typename W>
+    inline void runBandsAcrossMixed (const DetectorBankView& v0, const DetectorBankView& v1, int b, const double* u0,
+                                     const double* u1, int count) noexcept
+    {
+        BandLanes<V> wide;
+        BandLanes<W> narrow;
+        wide.loadAcross (v0, v1, b);
+        narrow.loadAcross (v0, v1, b + bandsAcross<V>);
+        for (int j = 0; j < count; ++j)
+        {
+            wide.template step<Peak> (inputAcross<V> (u0[j], u1[j]));
+            narrow.template step<Peak> (inputAcross<W> (u0[j], u1[j]));
+        }
+        wide.storeAcross (v0, v1, b);
+        narrow.storeAcross (v0, v1, b + bandsAcross<V>);
     }
 } // namespace DUVODAD_KERNEL_NS
 

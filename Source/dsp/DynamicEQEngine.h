@@ -366,6 +366,9 @@ private:
     bool recoverFromNonFiniteState() noexcept;
     void computeGainTargets (bool analyser) noexcept;
     double overThreshold (double level, int band) noexcept;
+    template <bool Peak, bool Linked>
+    void computeGainTargetsOf (bool analyser) noexcept;
+    void raiseBandLevelMeter (int band, double level0, double level1) noexcept;
     void refreshThresholdPowers() noexcept;
     void runIdleTest() noexcept;
 

@@ -1,4 +1,5 @@
 #include "DynamicEQEngine.h"
+#include "ChunkScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,7 @@ namespace
     constexpr double kSilenceLevel = 1e-5;           // detector input below this counts as silence
     constexpr int32_t kSilenceCountLimit = 1 << 30;  // the silence counter saturates here
 
-    float chunkPeak (const float* x, int pos, int len) noexcept
-    {
-        float peak = 0.0f;
-        for (int i = pos; i < pos + len; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-        return peak;
-    }
+    float chunkPeak (const float* x, int pos, int len) noexcept { return largestMagnitude (x + pos, len); }
 } // namespace
 
 void DynamicEQEngine::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sidechain) noexcept
@@ -169,12 +164,11 @@ void DynamicEQEngine::refreshChunkFactors() noexcept
 
 void DynamicEQEngine::cleanChunkInput (const BlockIo& io, int pos, int len) noexcept
 {
-    double sum = 0.0;
+    bool finite = true;
     for (auto* x : io.audio)
         if (x != nullptr)
-            for (int i = pos; i < pos + len; ++i)
-                sum += static_cast<double> (x[i]);
-    if (std::isfinite (sum))
+            finite = finite && allFinite (x + pos, len);
+    if (finite)
         return;
 
     for (auto* x : io.audio)
@@ -187,13 +181,12 @@ void DynamicEQEngine::cleanChunkInput (const BlockIo& io, int pos, int len) noex
 
 bool DynamicEQEngine::sidechainChunkIsBad (const BlockIo& io, int pos, int len) const noexcept
 {
-    // One combined sum, as for the audio: a non-finite sample anywhere poisons it.
-    double sum = 0.0;
+    // As for the audio: a non-finite sample anywhere makes the chunk bad.
+    bool finite = true;
     for (auto* x : io.det)
         if (x != nullptr)
-            for (int i = pos; i < pos + len; ++i)
-                sum += static_cast<double> (x[i]);
-    return ! std::isfinite (sum);
+            finite = finite && allFinite (x + pos, len);
+    return ! finite;
 }
 
 void DynamicEQEngine::glideDepth (int len) noexcept

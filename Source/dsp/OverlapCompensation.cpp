@@ -4,6 +4,7 @@
 #include "Simd2.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace duvodad
 {
@@ -13,6 +14,20 @@ namespace
     constexpr int kSweeps = 4;
 
     inline double atLeastZero (double v) noexcept { return v > 0.0 ? v : 0.0; } // std::max (0.0, v)
+
+    // Whether every one of x[0..n-1] is zero (of either sign): a sum of
+    // magnitudes is zero exactly then, whatever order it is taken in.
+    bool allZero (const double* x, int n) noexcept
+    {
+        Double2 sum = Double2::fill (0.0);
+        int b = 0;
+        for (; b + 1 < n; b += 2)
+            sum = sum + abs (Double2::load (x + b));
+        double total = sum.lane0() + sum.lane1();
+        for (; b < n; ++b)
+            total += std::abs (x[b]);
+        return total == 0.0;
+    }
 
     template <typename V> V spread (double x) noexcept;
     template <> inline double spread<double> (double x) noexcept { return x; }
@@ -73,6 +88,9 @@ namespace
 int DynamicEQEngine::bandsToCompensate (const double* targets0, const double* targets1, int* visit) const noexcept
 {
     const int n = processBandCount;
+    if (allZero (targets0, n) && (targets1 == nullptr || allZero (targets1, n)))
+        return 0;
+
     int count = 0;
     for (int b = 0; b < n; ++b)
         if (targets0[b] != 0.0 || (targets1 != nullptr && targets1[b] != 0.0))
@@ -99,10 +117,13 @@ void DynamicEQEngine::compensateOverlap (double* targets) noexcept
     if (n < 1)
         return;
 
-    double original[kMaxBands];
-    std::copy (targets, targets + n, original);
     int visit[kMaxBands];
     const int visitCount = bandsToCompensate (targets, nullptr, visit);
+    if (visitCount == 0)
+        return; // no target: the sweeps would leave every band at zero
+
+    double original[kMaxBands];
+    std::copy (targets, targets + n, original);
     sweep<double> (hugRows, targets, original, visit, visitCount, n);
 }
 
