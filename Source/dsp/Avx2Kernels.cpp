@@ -52,7 +52,6 @@ namespace avx2
         _mm_storeu_pd (p1 + b, _mm256_extractf128_pd (x.v, 1));
     }
     template <> inline Double4 inputAcross<Double4> (double u0, double u1) noexcept { return { _mm256_set_pd (u1, u1, u0, u0) }; }
-    template <> constexpr int bandsAcross<Double4> = 2;
 
     template <bool Peak>
     int runGroups (const DetectorBankView& view, int first, int last, const double* u, int count) noexcept
@@ -65,18 +64,6 @@ namespace avx2
         return b;
     }
 } // namespace avx2
-
-int runDetectorPairsAcrossAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
-                                const double* u0, const double* u1, int count, bool peak) noexcept
-{
-    int b = first;
-    for (; b + 1 <= last; b += 2)
-        if (peak)
-            avx2::runBandAcross<true, avx2::Double4> (view0, view1, b, u0, u1, count);
-        else
-            avx2::runBandAcross<false, avx2::Double4> (view0, view1, b, u0, u1, count);
-    return b;
-}
 
 void runGlidesAvx2 (GlideBatch& batch, int len, double stepDb) noexcept
 {
@@ -111,12 +98,6 @@ int runDetectorBandsAvx2 (const DetectorBankView&, int first, int, const double*
 }
 
 void runGlidesAvx2 (GlideBatch&, int, double) noexcept {}
-
-int runDetectorPairsAcrossAvx2 (const DetectorBankView&, const DetectorBankView&, int first, int, const double*,
-                                const double*, int, bool) noexcept
-{
-    return first;
-}
 
 } // namespace duvodad
 

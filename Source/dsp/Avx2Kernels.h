@@ -16,11 +16,6 @@ bool processorHasAvx2() noexcept;
 int runDetectorBandsAvx2 (const DetectorBankView& view, int first, int last, const double* u, int count,
                           bool peak) noexcept;
 
-// Runs bands first..last of both channels two at a time, both channels in one
-// vector, and returns the first band left (first itself without AVX2).
-int runDetectorPairsAcrossAvx2 (const DetectorBankView& view0, const DetectorBankView& view1, int first, int last,
-                                const double* u0, const double* u1, int count, bool peak) noexcept;
-
 // Runs the steady bands' glides of the batch (does nothing when AVX2 is not built in).
 void runGlidesAvx2 (GlideBatch& batch, int len, double stepDb) noexcept;
 

@@ -15,7 +15,7 @@ namespace duvodad
 
 namespace
 {
-    using twoWide::runBandGroup;
+    using twowide::runBandGroup;
 
     // Bands first..last (inclusive; empty when last < first), four at a time
     // while the range allows (eight with AVX2), then a pair, then a single band.
@@ -54,9 +54,9 @@ namespace
         }
         switch (last - b + 1)
         {
-            case 1: twoWide::runBandsAcross<Peak, Double2, 1> (view0, view1, b, u0, u1, count); break;
-            case 2: twoWide::runBandsAcross<Peak, Double2, 2> (view0, view1, b, u0, u1, count); break;
-            case 3: twoWide::runBandsAcross<Peak, Double2, 3> (view0, view1, b, u0, u1, count); break;
+            case 1: twowide::runBandsAcross<Peak, Double2, 1> (view0, view1, b, u0, u1, count); break;
+            case 2: twowide::runBandsAcross<Peak, Double2, 2> (view0, view1, b, u0, u1, count); break;
+            case 3: twowide::runBandsAcross<Peak, Double2, 3> (view0, view1, b, u0, u1, count); break;
             default: break;
         }
     }

@@ -83,42 +83,42 @@ DynamicEQEngine::DynamicEQEngine()
 
 void DynamicEQEngine::prepare (double fs)
 {
-    // 1. Rate, spacing and vector code
+    // Rate, spacing and vector code
     sampleRate = fs;
     vectorPath = allowAvx2 && processorHasAvx2() ? VectorPath::avx2 : VectorPath::twoWide;
     bandSpacingOct = requestedSpacingOct = 1.0 / 3.0;
     hopPhase = 0;
 
-    // 2. Band grid
+    // Band grid
     deriveGrid (false, false);
 
-    // 3. Decimators
+    // Decimators
     prepareDecimators();
 
-    // 4. Rate and spacing for the display
+    // Rate and spacing for the display
     pubSampleRate.store (fs, std::memory_order_relaxed);
     analysisGeneration.fetch_add (1);
 
-    // 5. Detector filters
+    // Detector filters
     for (auto& eq : scEq)
     {
         eq.fs = fs;
         eq.setParams (hpfHz, hpfStages, lpfHz, lpfStages, bellHz, bellDb, bellQ);
     }
 
-    // 6. Loudness filters
+    // Loudness filters
     prepareLoudnessFilters();
 
-    // 7. Smoothing coefficients
+    // Smoothing coefficients
     analyserAttackCoef = 1.0 - std::exp (-1.0 / (0.0002 * fs));
     hopSmoothCoef = 1.0 - std::exp (-static_cast<double> (kHop) / (0.008 * fs));
 
-    // 8. Grid publication, then a clean state (smoothing targets and priming included)
+    // Grid publication, then a clean state (smoothing targets and priming included)
     publishGridSnapshot();
     gridChanged = false;
     reset();
 
-    // 9. Warm-up
+    // Warm-up
     runWarmUp();
 }
 
@@ -216,7 +216,7 @@ void DynamicEQEngine::setParameters (double thresholdDb, double attackMsIn, doub
                                      double tiltDbPerOctIn, double bellHzIn, double bellDbIn, double bellQIn,
                                      double autoGainTimeScaleIn, bool /*ignoredFlag*/) noexcept
 {
-    // 1. Auto-gain switch: continue from the gain being applied and crossfade.
+    // Auto-gain switch: continue from the gain being applied and crossfade.
     if (autoGainOnIn != autoGainOn)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -230,11 +230,11 @@ void DynamicEQEngine::setParameters (double thresholdDb, double attackMsIn, doub
     }
     autoGainOn = autoGainOnIn;
 
-    // 2. Flags
+    // Flags
     deltaOn = deltaOnIn;
     extScOn = extScOnIn;
 
-    // 3. Clamps
+    // Clamps
     auto clampTo = [] (double v, double lo, double hi) { return v < lo ? lo : std::min (v, hi); };
     stereoLink = clampTo (stereoLinkIn, 0.0, 1.0);
     tiltDbPerOct = clampTo (tiltDbPerOctIn, -12.0, 12.0);
@@ -246,7 +246,7 @@ void DynamicEQEngine::setParameters (double thresholdDb, double attackMsIn, doub
         depthPrimed = true;
     }
 
-    // 4. Detection mode: RMS envelopes hold mean squares, peak envelopes magnitudes.
+    // Detection mode: RMS envelopes hold mean squares, peak envelopes magnitudes.
     if (peakDetectIn != peakDetect)
     {
         peakDetect = peakDetectIn;
@@ -254,7 +254,7 @@ void DynamicEQEngine::setParameters (double thresholdDb, double attackMsIn, doub
             std::fill (std::begin (env), std::end (env), 0.0);
     }
 
-    // 5. Threshold: the first value after a reset is taken at once.
+    // Threshold: the first value after a reset is taken at once.
     thresholdTarget = thresholdDb;
     if (! thresholdPrimed)
     {
@@ -262,20 +262,20 @@ void DynamicEQEngine::setParameters (double thresholdDb, double attackMsIn, doub
         thresholdPrimed = true;
     }
 
-    // 6. Attack and release
+    // Attack and release
     attackMs = std::max (attackMsIn, 0.01);
     releaseMs = std::max (releaseMsIn, 1.0);
     attackCoef = std::exp (-1.0 / (attackMs * 0.001 * sampleRate));
     releaseCoef = std::exp (-1.0 / (releaseMs * 0.001 * sampleRate));
 
-    // 7. Per-band release
+    // Per-band release
     if (std::abs (releaseMs - lastReleaseMs) > 1e-9)
     {
         lastReleaseMs = releaseMs;
         updateReleaseCoefficients();
     }
 
-    // 8. Detector filter: targets now, gliding later; stage counts at once.
+    // Detector filter: targets now, gliding later; stage counts at once.
     const bool priming = ! scPrimed;
     hpfHzTarget = hpfHzIn;
     lpfHzTarget = lpfHzIn;

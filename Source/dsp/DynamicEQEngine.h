@@ -148,7 +148,7 @@ public:
     void restartAutoGainMeasurement() noexcept;
 
     //==========================================================================
-    // 1. Grid and rate state
+    // Grid and rate state
     double sampleRate = 48000.0;
     double bandSpacingOct = 1.0 / 3.0;
     int32_t processBandCount = 0;
@@ -156,10 +156,10 @@ public:
     double bandRate[kMaxBands] {};
     double peakAttackCoef[kMaxBands] {};
 
-    // 2. Decimators, one chain of three per detector channel
+    // Decimators, one chain of three per detector channel
     HalfbandDecimator decimators[2][3];
 
-    // 3. Threshold and timing
+    // Threshold and timing
     bool stereoInput = false;
     double thresholdSmoothed = 0.0, thresholdTarget = 0.0;
     bool thresholdPrimed = false;
@@ -177,7 +177,7 @@ public:
     // threshold, so that preparation's warm-up leaves nothing audible.
     bool depthPrimed = false;
 
-    // 4. Auto-gain state and loudness filters
+    // Auto-gain state and loudness filters
     KWeightingFilter kwIn[2], kwOut[2];
     double inPower[2] {}, outPower[2] {};
     double agGainDb[2] {}, agFrozenDb[2] {};
@@ -188,7 +188,7 @@ public:
     double makeupPrev[2] { 1.0, 1.0 }, makeupGain[2] { 1.0, 1.0 };
     std::atomic<int32_t> nanEvents { 0 };
 
-    // 5. Detector filter
+    // Detector filter
     double hpfHz = 20.0;
     int32_t hpfStages = 4;
     double bellHz = 632.0, bellDb = 0.0, bellQ = 1.0;
@@ -198,17 +198,17 @@ public:
     bool scPrimed = false;
     SidechainEQ scEq[2];
 
-    // 6. Per-band derived coefficients
+    // Per-band derived coefficients
     double envCoef[kMaxBands] {};
     double tiltOct[kMaxBands] {};
     double bandWeight[kMaxBands] {};
     double gainSmoothCoef[kMaxBands] {};
 
-    // 7. Gain targets (dB of cut, >= 0) and applied gains (dB, <= 0)
+    // Gain targets (dB of cut, >= 0) and applied gains (dB, <= 0)
     alignas (16) double grTarget[2][kMaxBands] {};
     alignas (16) double appliedGainDb[2][kMaxBands] {};
 
-    // 8. Grid management
+    // Grid management
     double requestedSpacingOct = 1.0 / 3.0;
     int32_t gridBandCount = 0;
     int32_t hugRowNext = -1;
@@ -226,10 +226,10 @@ public:
     bool hugRowsComplete = false;
     double hugRows[kMaxBands][7] {}; // neighbour offsets -3..+3, entry 3 is the band itself
 
-    // 9. Per-sample retention factors
+    // Per-sample retention factors
     double attackCoef = 0.0, releaseCoef = 0.0;
 
-    // 10. Link and mode flags
+    // Link and mode flags
     bool linked = true;
     bool msActive = false;
     double msWeight[2] { 1.0, 1.0 };
@@ -239,22 +239,22 @@ public:
     // publication (the offline renderer's report reads just these).
     std::atomic<bool> reductionMetersOn { false };
 
-    // 11. Detector banks, one per detector channel
+    // Detector banks, one per detector channel
     DetectorBankSoA detBanks[2];
 
-    // 12. Audio peaking filters
+    // Audio peaking filters
     BandFilter bandFilters[kMaxBands];
 
-    // 13. Silence gating
+    // Silence gating
     int32_t silentSamples = 0;
     bool detectorSilent = false;
     bool engineIdle = false;
 
-    // 14. Envelopes
+    // Envelopes
     alignas (16) double detEnv[2][kMaxBands] {};
     alignas (16) double grSmoothed[2][kMaxBands] {};
 
-    // 15. Publication for the display
+    // Publication for the display
     std::atomic<bool> extScInUse { false };
     std::atomic<bool> pubStereo { false };
     std::atomic<bool> pubPeakMode { false };

@@ -56,7 +56,7 @@ namespace
         if (avx2)
             runGlidesAvx2 (batch, len, kCoefficientStepDb);
         else
-            twoWide::glideBatch<Double2> (batch, len, kCoefficientStepDb);
+            twowide::glideBatch<Double2> (batch, len, kCoefficientStepDb);
 
         for (int l = 0; l < n; ++l)
         {

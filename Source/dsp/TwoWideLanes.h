@@ -1,16 +1,16 @@
 #pragma once
 
 // The DSP kernels' lane operations for Double2, the vector every x86-64
-// processor runs; the kernels built on them live in duvodad::twoWide.
+// processor runs; the kernels built on them live in duvodad::twowide.
 
 #include "Simd2.h"
 
-#define DUVODAD_KERNEL_NS twoWide
+#define DUVODAD_KERNEL_NS twowide
 #include "VectorLanes.h"
 
 namespace duvodad
 {
-namespace twoWide
+namespace twowide
 {
     template <> inline Double2 loadLanes<Double2> (const double* p) noexcept { return Double2::load (p); }
     template <> inline void storeLanes<Double2> (double* p, Double2 x) noexcept { x.store (p); }
@@ -27,5 +27,5 @@ namespace twoWide
         p1[b] = x.lane1();
     }
     template <> inline Double2 inputAcross<Double2> (double u0, double u1) noexcept { return Double2::of (u0, u1); }
-} // namespace twoWide
+} // namespace twowide
 } // namespace duvodad
