@@ -87,7 +87,6 @@ void DynamicEQEngine::prepare (double fs)
     sampleRate = fs;
     vectorPath = allowAvx2 && processorHasAvx2() ? VectorPath::avx2 : VectorPath::twoWide;
     bandSpacingOct = requestedSpacingOct = 1.0 / 3.0;
-    hopPhase = 0;
 
     // Band grid
     deriveGrid (false, false);

@@ -110,16 +110,18 @@ for path in /usr/bin/brimel /usr/bin/brimel-render "/usr/lib/vst3/Brimel Rurev T
   [ -e "$root$path" ] || fail "the package did not install $path"
 done
 
+# A grep that stops at its first match can end the writer with SIGPIPE, which
+# pipefail turns into a failure: the greps below read all of their input.
 # Every binary finds every library it links in the clean root.
 while IFS= read -r binary; do
-  if in_root ldd "$binary" | grep -q 'not found'; then
+  if in_root ldd "$binary" | grep 'not found' >/dev/null; then
     in_root ldd "$binary" >&2
     fail "$binary misses libraries in a clean root (Depends is incomplete)"
   fi
 done < <(in_root dpkg -L brimel | grep -E '^/usr/bin/|\.so$')
 say "every binary finds its libraries"
 
-in_root lv2ls | grep -qxF "$lv2_uri" || fail "lv2ls does not list $lv2_uri"
+in_root lv2ls | grep -xF "$lv2_uri" >/dev/null || fail "lv2ls does not list $lv2_uri"
 say "lv2ls lists $lv2_uri"
 
 cp "$build_dir/tests/tools/brimel_host_check_artefacts/Release/brimel_host_check" "$root/tmp/"
@@ -127,7 +129,7 @@ for bundle in "/usr/lib/vst3/Brimel Rurev Test.vst3" "/usr/lib/lv2/Brimel Rurev 
   in_root /tmp/brimel_host_check --load "$bundle" || fail "the host check could not load and play $bundle"
 done
 
-in_root brimel-render --help | grep -q '^Usage: brimel-render' || fail "brimel-render --help"
+in_root brimel-render --help | grep '^Usage: brimel-render' >/dev/null || fail "brimel-render --help"
 in_root mkdir -p /tmp/home /tmp/render
 # One second of 16-bit stereo noise at 48 kHz, written as a plain WAV file.
 le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }

@@ -79,13 +79,13 @@ esac
 info="$(LV2_PATH="$scratch/lv2:/usr/lib/lv2:/usr/local/lib/lv2" lv2info "$uris")"
 fail=0
 expect() {
-  if ! printf '%s\n' "$info" | grep -qE "$1"; then
+  if ! printf '%s\n' "$info" | grep -E "$1" >/dev/null; then
     echo "lv2-validate: lv2info does not show $2" >&2
     fail=1
   fi
 }
 refuse() {
-  if printf '%s\n' "$info" | grep -qE "$1"; then
+  if printf '%s\n' "$info" | grep -E "$1" >/dev/null; then
     echo "lv2-validate: lv2info shows $2" >&2
     fail=1
   fi
@@ -108,7 +108,7 @@ for symbol in audio_in_1 audio_in_2 audio_in_3 audio_in_4 audio_out_1 audio_out_
     audio_in_3|audio_in_4) wanted=yes ;;
     *) wanted=no ;;
   esac
-  if port_properties "$symbol" | grep -q 'lv2core#isSideChain$'; then found=yes; else found=no; fi
+  if port_properties "$symbol" | grep 'lv2core#isSideChain$' >/dev/null; then found=yes; else found=no; fi
   if [ "$found" != "$wanted" ]; then
     [ "$wanted" = yes ] && what="is not marked" || what="is marked"
     echo "lv2-validate: the port $symbol $what as a side-chain input" >&2
