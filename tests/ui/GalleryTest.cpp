@@ -1,5 +1,7 @@
 // The gallery: the real plug-in editor in a real window on the virtual screen,
-// driven by the X server's own pointer and keyboard into the states a user
+// inside the window as every host shows it (so it paints through its own
+// compositor, as it does for users), driven by the X server's own pointer and
+// keyboard into the states a user
 // reaches (panels open, menus and tooltips shown, switches lit, values being
 // typed), read back from the screen and compared with its reference picture in
 // tests/reference-images (gallery-*.png). Every picture is also written to the
@@ -51,6 +53,23 @@ namespace
 
     class EditorGallery;
 
+    // The host's window: the editor is its child, as in every plug-in host and
+    // the stand-alone app. An editor that is a window of its own paints
+    // straight into the window's image, whose origin is wherever the pending
+    // repaints start; the renderer draws a diagonal edge (the resize corner's
+    // lines) a little differently from one origin to another, so the same
+    // scene could end with different pixels depending on how repaints merged.
+    // Inside a parent the editor paints through its compositor, whose frame
+    // always starts at the editor's origin.
+    struct HostWindow : juce::Component
+    {
+        explicit HostWindow (juce::Component& editor, juce::Rectangle<int> screenBounds)
+        {
+            addAndMakeVisible (editor);
+            editor.setBounds (screenBounds.withZeroOrigin());
+        }
+    };
+
     // Where the test window parks the pointer: a screen corner.
     constexpr juce::Point<int> kParkedPointer { 1915, 1075 };
 
@@ -93,7 +112,8 @@ namespace
                 uitest::pumpMessages (40); // shown and painted before the editor opens over it
                 ASSERT_TRUE (foreign->isShowing());
             }
-            window = std::make_unique<uitest::TestWindow> (*editor, scene.window);
+            host = std::make_unique<HostWindow> (*editor, scene.window);
+            window = std::make_unique<uitest::TestWindow> (*host, scene.window);
         }
 
         void TearDown() override
@@ -103,6 +123,7 @@ namespace
             juce::PopupMenu::dismissAllActiveMenus();
             uitest::pumpMessages (40);
             window.reset();
+            host.reset();
             foreign.reset();
             access.reset();
             editor.reset();
@@ -214,6 +235,7 @@ namespace
         std::unique_ptr<DUVodADAudioProcessorEditor> editor;
         std::unique_ptr<EditorTestAccess> access;
         std::unique_ptr<ForeignWindow> foreign;
+        std::unique_ptr<HostWindow> host;
         std::unique_ptr<uitest::TestWindow> window;
     };
 
