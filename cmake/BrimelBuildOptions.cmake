@@ -32,3 +32,8 @@ option(BRIMEL_NO_SIMD "Build the DSP without any vector instructions of its own"
 if(BRIMEL_NO_SIMD)
     add_compile_definitions(BRIMEL_NO_SIMD=1)
 endif()
+
+# Precompiled framework headers cut the build's time by about half where most
+# of it is parsing them; ccache users need CCACHE_SLOPPINESS=pch_defines,time_macros
+# for hits, or can switch this off.
+option(BRIMEL_PRECOMPILED_HEADERS "Parse the framework's headers once per target" ON)

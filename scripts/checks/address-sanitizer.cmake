@@ -7,8 +7,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/../../tests/support/sanitizers/SanitizerBuild
 
 function(brimel_unoptimised_test_sources)
     if(TARGET brimel_tests)
-        get_target_property(sources brimel_tests SOURCES)
-        set_property(SOURCE ${sources} TARGET_DIRECTORY brimel_tests APPEND PROPERTY COMPILE_OPTIONS "-O0")
+        # On the target, not its sources, so the precompiled headers get it too.
+        set_property(TARGET brimel_tests APPEND PROPERTY COMPILE_OPTIONS "-O0")
     endif()
 endfunction()
 
