@@ -49,6 +49,7 @@ function(brimel_add_plugin)
                                     PROPERTIES COMPILE_OPTIONS "-mavx2")
     endif()
     target_include_directories(Brimel PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+    brimel_precompile_framework_headers()
 
     target_compile_definitions(Brimel
         PUBLIC
@@ -77,6 +78,22 @@ function(brimel_add_plugin)
         PUBLIC
             juce::juce_recommended_config_flags)
     brimel_enable_warnings(Brimel)
+endfunction()
+
+# The product's editor, state and processor sources parse the framework's
+# headers once. The framework's own module units set up their headers
+# themselves, the AVX2 units are built with other options, and the DSP keeps
+# to its own few headers, so none of those take them.
+function(brimel_precompile_framework_headers)
+    if(NOT BRIMEL_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    target_precompile_headers(Brimel PRIVATE
+        <juce_audio_utils/juce_audio_utils.h>
+        <juce_gui_extra/juce_gui_extra.h>)
+    file(GLOB framework_units "${JUCE_MODULES_DIR}/*/*.cpp" "${CMAKE_BINARY_DIR}/juce-patched/modules/*/*.cpp")
+    file(GLOB dsp_units "${PROJECT_SOURCE_DIR}/Source/dsp/*.cpp")
+    set_source_files_properties(${framework_units} ${dsp_units} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Lets an executable (tests, benchmarks, tools) use the shared-code target: it
