@@ -13,7 +13,10 @@ namespace
 
     juce::File scratchFile()
     {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimel-state-xml", ".brpreset");
+        // Tests run in parallel processes: a name only unique within one of
+        // them let two tests write and delete the same file.
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("brimel-state-xml-" + juce::Uuid().toString() + ".brpreset");
     }
 } // namespace
 
