@@ -7,8 +7,12 @@ include("${CMAKE_CURRENT_LIST_DIR}/../../tests/support/sanitizers/SanitizerBuild
 
 function(brimel_unoptimised_test_sources)
     if(TARGET brimel_tests)
-        # On the target, not its sources, so the precompiled headers get it too.
-        set_property(TARGET brimel_tests APPEND PROPERTY COMPILE_OPTIONS "-O0")
+        # Per source, so it comes after the framework's recommended -O3; the
+        # precompiled headers would be built at another level, so the tests
+        # parse their headers themselves here.
+        get_target_property(sources brimel_tests SOURCES)
+        set_property(SOURCE ${sources} TARGET_DIRECTORY brimel_tests APPEND PROPERTY COMPILE_OPTIONS "-O0")
+        set_property(TARGET brimel_tests PROPERTY DISABLE_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
